@@ -1,0 +1,36 @@
+# The project's two set-up commands are `make run` and `make test`; see README.md.
+comma := ,
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+# `make test SANITIZE=address` builds and tests under AddressSanitizer in its own folder.
+SANITIZE ?=
+ifneq ($(SANITIZE),)
+BUILD_DIR := build-$(subst $(comma),-,$(SANITIZE))
+endif
+
+.PHONY: all deps configure build test bench run clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DKESTRIN_SANITIZE=$(SANITIZE) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: configure
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@set -e; for b in build-bench/bin/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+
+run: build
+	@echo "The cleaner's wizard is not built yet: make run arrives with it."
+
+clean:
+	rm -rf build build-* 
