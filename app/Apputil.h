@@ -1,0 +1,59 @@
+#pragma once
+// The cleaner's settings record, shared by every page and dialog.
+
+// Item kinds to check (AppOption::AppFlag).
+constexpr int APP_CONTACTS = 1;
+constexpr int APP_CALENDAR = 2;
+constexpr int APP_TASKS = 4;
+constexpr int APP_NOTES = 8;
+
+struct AppOption
+{
+    bool CaseSensitive;
+    int AppFlag;
+    char ProfileName[256]; // this run's profile; never stored
+    char Password[256];    // that profile's password; never stored
+    bool AddrAll;
+    bool DateAll;
+    bool TaskAll;
+    bool NoteAll;
+
+    // Duplicate criteria, in the order they are tested.
+    bool AddrFirstName;
+    bool AddrMiddleName;
+    bool AddrLastName;
+    bool AddrEmail1;
+    bool AddrEmail2;
+    bool AddrEmail3;
+    bool AddrBusiPhone;
+    bool AddrHomePhone;
+    bool AddrBusiAddr;
+    bool AddrHomeAddr;
+    bool AddrMobilePhone;
+    bool AddrCompany;
+    bool AddrTitle;
+    bool AddrFax;
+
+    bool DateDesc;
+    bool DateStartTime;
+    bool DateEndTime;
+    bool DateAllDayEvent;
+    bool DateLocation;
+    bool DateNotes;
+    bool DateRepeat;
+
+    bool TodoDesc;
+    bool TodoPriority;
+    bool TodoDueDate;
+    bool TodoNotes;
+
+    bool MemoDesc;
+    bool MemoNotes;
+
+    bool QuitRemind;
+    bool EnableDebug;
+    int LogLevel;
+    bool SubFolder;
+};
+
+extern AppOption g_AppOption;
