@@ -1,0 +1,3 @@
+#include "app/Apputil.h"
+
+AppOption g_AppOption;
