@@ -1,0 +1,61 @@
+#pragma once
+// The in-process registry of automation classes by ProgID, and the three calls that start an
+// automation server from it: CLSIDFromProgID, CoCreateInstance and OleRun. ProgIDs compare
+// without regard to case.
+//
+//     ClassRegistry::Register(u"Outlook.Application", [](IUnknown** object) {
+//         *object = new Application();
+//         return S_OK;
+//     });
+
+#include "platform/com/Bstr.h"
+#include "platform/com/Unknown.h"
+
+#include <functional>
+
+struct CLSID
+{
+    std::uint32_t value;
+    friend bool operator==(const CLSID&, const CLSID&) = default;
+};
+using REFCLSID = const CLSID&;
+constexpr CLSID CLSID_NULL{0};
+
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
+constexpr DWORD CLSCTX_SERVER = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+
+// Makes one new object and hands the caller its one reference through *object, or returns the
+// failure status that CoCreateInstance then reports.
+using ClassFactory = std::function<HRESULT(IUnknown** object)>;
+
+class ClassRegistry
+{
+public:
+    // Registers (or replaces) the class of `progId`. Each registration gets a new CLSID, so an
+    // identifier obtained before a class was replaced or removed no longer creates anything.
+    static HRESULT Register(LPCOLESTR progId, ClassFactory factory, CLSID* clsid = nullptr);
+    // Registers a class whose objects are made with `new T()`.
+    template <class T> static HRESULT Register(LPCOLESTR progId)
+    {
+        return Register(progId, [](IUnknown** object) {
+            *object = new T();
+            return S_OK;
+        });
+    }
+    // S_FALSE when the ProgID was not registered.
+    static HRESULT Unregister(LPCOLESTR progId);
+    // Forgets every class: tests start from an empty registry.
+    static void Reset();
+};
+
+// CO_E_CLASSSTRING for a ProgID that is not registered; *clsid is then CLSID_NULL.
+HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
+// Creates an object of the class and asks it for `riid`. The context must name one of the server
+// kinds; aggregation is not offered (CLASS_E_NOAGGREGATION).
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
+// Puts the object into its running state: asks it for IRunnableObject and runs it. An object
+// without that interface is running already.
+HRESULT OleRun(IUnknown* pUnknown);

@@ -1,0 +1,29 @@
+#include "platform/com/MemberTable.h"
+
+#include "platform/com/AsciiFold.h"
+
+MemberTable& MemberTable::Add(std::u16string_view name, MemberKind kind, UINT minArgs, UINT maxArgs,
+                              Handler handler)
+{
+    Member member{std::u16string(name), kind, minArgs, maxArgs < minArgs ? minArgs : maxArgs,
+                  std::move(handler)};
+    auto [it, inserted] = m_index.try_emplace(FoldAscii(name), static_cast<int>(m_members.size()));
+    if (inserted)
+        m_members.push_back(std::move(member));
+    else
+        m_members[it->second] = std::move(member);
+    return *this;
+}
+
+int MemberTable::Find(std::u16string_view name) const
+{
+    auto it = m_index.find(FoldAscii(name));
+    return it == m_index.end() ? -1 : it->second;
+}
+
+const MemberTable::Member* MemberTable::At(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_members.size())
+        return nullptr;
+    return &m_members[index];
+}
