@@ -1,0 +1,354 @@
+#include "common/misc/CxDebugUtil.h"
+
+#include "common/misc/CxFile.h"
+#include "common/misc/TextCut.h"
+#include "common/misc/WinUtil.h"
+#include "platform/win32/CopyFile.h"
+#include "platform/win32/LocalTime.h"
+#include "platform/win32/ThreadId.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+CxDebugUtil g_DebugUtil;
+
+namespace {
+// A formatted message holds at most 40,959 bytes; the rest of a longer one is cut off.
+constexpr std::size_t kMessageLimit = 40960 - 1;
+// Source file names are cut to this many bytes.
+constexpr std::size_t kSourceNameLimit = 255;
+// A log larger than 10 MiB is moved aside before the next line; exactly 10 MiB is still appended to.
+constexpr std::int64_t kRotateAboveBytes = 10485760;
+// The folder holds at most 259 characters, as every path buffer of the program.
+constexpr std::size_t kPathLimit = 259;
+
+void AppendCodePoint(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// UTF-8 of a zero-terminated UTF-16 text, at most `maxUnits` code units of it; a surrogate pair is
+// never split, and a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const char16_t* text, std::size_t maxUnits)
+{
+    std::string out;
+    for (std::size_t i = 0; i < maxUnits && text[i]; ++i) {
+        char16_t unit = text[i];
+        if (IsHighSurrogate(unit) && IsLowSurrogate(text[i + 1])) {
+            if (i + 1 >= maxUnits)
+                break;
+            AppendCodePoint(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+            AppendCodePoint(out, 0xFFFD);
+        } else {
+            AppendCodePoint(out, unit);
+        }
+    }
+    return out;
+}
+
+// Collects the formatted message, keeping one byte beyond the limit so that Finish knows whether
+// it has to cut.
+class MessageBuilder
+{
+public:
+    bool Full() const { return m_text.size() > kMessageLimit; }
+
+    void Append(const char* text, std::size_t length)
+    {
+        std::size_t room = kMessageLimit + 1 - m_text.size();
+        m_text.append(text, length < room ? length : room);
+    }
+
+    // Formats one value with a single conversion; `spec` is built by the walker, never user text.
+    template <typename T> void AppendValue(const std::string& spec, T value)
+    {
+        std::size_t room = kMessageLimit + 1 - m_text.size();
+        std::vector<char> buffer(room + 1);
+        int written = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+        if (written > 0)
+            Append(buffer.data(), static_cast<std::size_t>(written) < room ? written : room);
+    }
+
+    std::string Finish()
+    {
+        if (m_text.size() > kMessageLimit)
+            m_text.resize(Utf8CutLength(m_text.c_str(), kMessageLimit));
+        return std::move(m_text);
+    }
+
+private:
+    std::string m_text;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Formats `format` with printf conventions one conversion at a time, so that "%S" (UTF-16) and
+// "%C" (one UTF-16 unit) can be converted to UTF-8 on the way. "%n" writes nothing.
+void FormatMessage(MessageBuilder& out, const char* format, va_list args)
+{
+    const char* p = format;
+    while (*p && !out.Full()) {
+        if (*p != '%') {
+            const char* start = p;
+            while (*p && *p != '%')
+                ++p;
+            out.Append(start, static_cast<std::size_t>(p - start));
+            continue;
+        }
+        const char* specStart = p++;
+        if (*p == '%') {
+            out.Append("%", 1);
+            ++p;
+            continue;
+        }
+        std::string flagsAndWidth = "%";
+        while (*p && std::strchr("-+ #0'", *p))
+            flagsAndWidth += *p++;
+        if (*p == '*') {
+            flagsAndWidth += std::to_string(va_arg(args, int));
+            ++p;
+        } else {
+            while (IsDigit(*p))
+                flagsAndWidth += *p++;
+        }
+        std::string precision;
+        long precisionValue = -1;
+        if (*p == '.') {
+            ++p;
+            if (*p == '*') {
+                int value = va_arg(args, int);
+                ++p;
+                // A negative precision counts as none.
+                if (value >= 0) {
+                    precision = "." + std::to_string(value);
+                    precisionValue = value;
+                }
+            } else {
+                precisionValue = 0;
+                while (IsDigit(*p)) {
+                    if (precisionValue < 1000000)
+                        precisionValue = precisionValue * 10 + (*p - '0');
+                    ++p;
+                }
+                precision = "." + std::to_string(precisionValue);
+            }
+        }
+        std::string length;
+        while (*p && std::strchr("hlLqjzt", *p))
+            length += *p++;
+        const char conversion = *p;
+        if (!conversion) {
+            out.Append(specStart, static_cast<std::size_t>(p - specStart));
+            break;
+        }
+        ++p;
+        const std::string spec = flagsAndWidth + precision + length + conversion;
+        const bool plain = length.empty() || length == "h" || length == "hh";
+        const bool isLong = length == "l";
+        const bool isLongLong = length == "ll" || length == "q";
+        switch (conversion) {
+        case 'd':
+        case 'i':
+            if (plain)
+                out.AppendValue(spec, va_arg(args, int));
+            else if (isLong)
+                out.AppendValue(spec, va_arg(args, long));
+            else if (isLongLong)
+                out.AppendValue(spec, va_arg(args, long long));
+            else if (length == "j")
+                out.AppendValue(spec, va_arg(args, intmax_t));
+            else if (length == "z")
+                out.AppendValue(spec, va_arg(args, ssize_t));
+            else if (length == "t")
+                out.AppendValue(spec, va_arg(args, ptrdiff_t));
+            else
+                out.Append(specStart, static_cast<std::size_t>(p - specStart));
+            continue;
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
+            if (plain)
+                out.AppendValue(spec, va_arg(args, unsigned));
+            else if (isLong)
+                out.AppendValue(spec, va_arg(args, unsigned long));
+            else if (isLongLong)
+                out.AppendValue(spec, va_arg(args, unsigned long long));
+            else if (length == "j")
+                out.AppendValue(spec, va_arg(args, uintmax_t));
+            else if (length == "z" || length == "t")
+                out.AppendValue(spec, va_arg(args, std::size_t));
+            else
+                out.Append(specStart, static_cast<std::size_t>(p - specStart));
+            continue;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            if (length == "L")
+                out.AppendValue(spec, va_arg(args, long double));
+            else if (length.empty() || isLong)
+                out.AppendValue(spec, va_arg(args, double));
+            else
+                out.Append(specStart, static_cast<std::size_t>(p - specStart));
+            continue;
+        case 'c':
+            if (isLong)
+                out.AppendValue(spec, va_arg(args, wint_t));
+            else
+                out.AppendValue(spec, va_arg(args, int));
+            continue;
+        case 's':
+            if (isLong)
+                out.AppendValue(spec, va_arg(args, const wchar_t*));
+            else
+                out.AppendValue(spec, va_arg(args, const char*));
+            continue;
+        case 'S': {
+            const char16_t* wide = va_arg(args, const char16_t*);
+            // The precision counts UTF-16 units, as for a wide string; the width bytes of the result.
+            std::string text = wide ? Utf16ToUtf8(wide, precisionValue < 0 ? SIZE_MAX : precisionValue)
+                                    : std::string("(null)");
+            out.AppendValue(flagsAndWidth + "s", text.c_str());
+            continue;
+        }
+        case 'C': {
+            char16_t unit = static_cast<char16_t>(va_arg(args, int));
+            const char16_t wide[2] = {unit, 0};
+            std::string text = unit ? Utf16ToUtf8(wide, 1) : std::string();
+            out.AppendValue(flagsAndWidth + "s", text.c_str());
+            continue;
+        }
+        case 'p':
+            out.AppendValue(flagsAndWidth + "p", va_arg(args, void*));
+            continue;
+        case 'n':
+            va_arg(args, void*);
+            continue;
+        default:
+            // Not a conversion: shown as written, and no argument is taken.
+            out.Append(specStart, static_cast<std::size_t>(p - specStart));
+            continue;
+        }
+    }
+}
+
+// The file name part of a source path: after the last "/" or "\", at most 255 bytes; "<null>" for
+// no path.
+std::string SourceFileName(const char* sourcePath)
+{
+    if (!sourcePath)
+        return "<null>";
+    const char* name = sourcePath;
+    for (const char* p = sourcePath; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    return std::string(name, Utf8CutLength(name, kSourceNameLimit));
+}
+} // namespace
+
+CxDebugUtil::CxDebugUtil() : m_nLevel(DEBUG_CRITICAL), m_bEnabled(false)
+{
+    std::strcpy(m_szFileName, "appdebug.log");
+    std::strcpy(m_szFolder, "./");
+}
+
+CxDebugUtil::~CxDebugUtil() = default;
+
+void CxDebugUtil::SetLogFolder(const char* folder)
+{
+    // A folder that does not fit is refused rather than cut: a cut path would name another folder.
+    if (!folder || std::strlen(folder) > kPathLimit)
+        return;
+    std::strcpy(m_szFolder, folder);
+}
+
+void CxDebugUtil::SetEnabled(bool enabled) { m_bEnabled = enabled; }
+
+void CxDebugUtil::SetLevel(int level)
+{
+    if (level > DEBUG_LOW)
+        level = DEBUG_LOW;
+    if (level < DEBUG_CRITICAL)
+        level = DEBUG_CRITICAL;
+    m_nLevel = level;
+}
+
+void CxDebugUtil::Print(int level, const char* sourcePath, int line, const char* format, ...)
+{
+    // Filtered calls cost two comparisons: nothing is formatted before this test.
+    if (level != DEBUG_CRITICAL && (!m_bEnabled || level > m_nLevel))
+        return;
+    MessageBuilder message;
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        FormatMessage(message, format, args);
+        va_end(args);
+    }
+    WriteLine(level, sourcePath, line, message.Finish().c_str());
+}
+
+void CxDebugUtil::WriteLine(int level, const char* sourcePath, int line, const char* text)
+{
+    const char* marker = level == DEBUG_CRITICAL ? "!!!" : "   ";
+    const std::string sourceName = SourceFileName(sourcePath);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const unsigned threadId = GetCurrentThreadId();
+
+    // The file name field is at most 255 bytes, so the head of the line fits with room to spare.
+    char head[kSourceNameLimit + 128];
+    std::snprintf(head, sizeof(head), "[%04d/%02d/%02d %02d:%02d:%02d][%-20s(%-4d)][%05x][%s] - ", now.wYear,
+                  now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, sourceName.c_str(), line, threadId,
+                  marker);
+    std::string composed(head);
+    composed += text ? text : "";
+
+    const std::string path = std::string(m_szFolder) + m_szFileName;
+    CxFile file;
+    if (GetFileSize(path.c_str()) > kRotateAboveBytes) {
+        // Keep one older generation. When the copy fails the log is kept and appended to, so no
+        // line is lost to a failed rotation.
+        const std::string older = path + ".old.log";
+        if (CopyFileA(path.c_str(), older.c_str(), 0))
+            file.Open(path.c_str(), "wb");
+        else
+            file.Open(path.c_str(), "ab");
+    } else {
+        file.Open(path.c_str(), "ab");
+    }
+    if (file.IsOpen()) {
+        file.PutLine(composed.c_str());
+        file.Close();
+    }
+}

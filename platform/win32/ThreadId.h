@@ -1,0 +1,6 @@
+#pragma once
+// GetCurrentThreadId: the kernel's identifier of the calling thread.
+
+#include "platform/win32/WinTypes.h"
+
+DWORD GetCurrentThreadId();
