@@ -1,0 +1,98 @@
+#include "common/records/RecordMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+// A contact as an adapter hands it over: a common record whose SrcData is the adapter's own copy.
+struct AdapterContact
+{
+    AdapterContact(const char* lastName, int srcSize = sizeof(OlAddrRec))
+    {
+        ol = std::make_unique<OlAddrRec>();
+        std::memset(ol.get(), 0, sizeof(OlAddrRec));
+        std::strcpy(ol->LastName, lastName);
+        std::memset(&comm, 0, sizeof(comm));
+        std::strcpy(comm.LastName, lastName);
+        comm.SrcData = ol.get();
+        comm.SrcSize = srcSize;
+    }
+    std::unique_ptr<OlAddrRec> ol;
+    CommAddrRec comm;
+};
+} // namespace
+
+TEST(RecordMgr, AddStoresOwnCopiesOfBothRecords)
+{
+    CommAddrMgr mgr;
+    AdapterContact smith("Smith");
+    CommAddrRec* stored = mgr.Add(&smith.comm);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored, &smith.comm);
+    ASSERT_NE(stored->SrcData, nullptr);
+    EXPECT_NE(stored->SrcData, smith.ol.get());
+    EXPECT_STREQ(stored->SrcData->LastName, "Smith");
+    EXPECT_STREQ(stored->LastName, "Smith");
+    EXPECT_EQ(mgr.GetCount(), 1);
+    EXPECT_EQ(mgr.Add(nullptr), nullptr);
+}
+
+TEST(RecordMgr, ARecordWithoutSizeIsStoredWithoutSrcData)
+{
+    CommAddrMgr mgr;
+    AdapterContact noSize("Smith", 0);
+    CommAddrRec* stored = mgr.Add(&noSize.comm);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->SrcData, nullptr);
+}
+
+TEST(RecordMgr, RemoveUnlinksAndFreesOnlyItsOwnRecords)
+{
+    CommAddrMgr mgr;
+    AdapterContact a("A"), b("B"), c("C");
+    CommAddrRec* ra = mgr.Add(&a.comm);
+    CommAddrRec* rb = mgr.Add(&b.comm);
+    CommAddrRec* rc = mgr.Add(&c.comm);
+    EXPECT_EQ(mgr.Remove(rb), 1);
+    EXPECT_EQ(mgr.Remove(nullptr), 0);
+    EXPECT_EQ(mgr.Remove(&a.comm), 0); // not one of the collection's records: left alone
+    EXPECT_EQ(mgr.GetCount(), 2);
+    EXPECT_EQ(mgr.GetFirst(), ra);
+    EXPECT_EQ(mgr.GetNext(), rc);
+    EXPECT_EQ(mgr.GetNext(), nullptr);
+}
+
+TEST(RecordMgr, ClearEmptiesTheCollection)
+{
+    CommTaskMgr mgr;
+    CommTaskRec task{};
+    auto* ol = static_cast<OlTaskRec*>(std::calloc(1, sizeof(OlTaskRec)));
+    task.SrcData = ol;
+    task.SrcSize = sizeof(OlTaskRec);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(mgr.Add(&task), nullptr);
+    mgr.Clear();
+    EXPECT_EQ(mgr.GetCount(), 0);
+    EXPECT_EQ(mgr.GetFirst(), nullptr);
+    // Destroying through the base of the polymorphic collections frees the rest.
+    std::unique_ptr<CommTaskMgr> owned(new CommTaskMgr);
+    owned->Add(&task);
+    std::free(ol);
+}
+
+TEST(RecordMgr, SeekContinuesAWalkFromAnyRecord)
+{
+    CommNoteMgr mgr;
+    CommNoteRec note{};
+    CommNoteRec* first = mgr.Add(&note);
+    CommNoteRec* second = mgr.Add(&note);
+    CommNoteRec* third = mgr.Add(&note);
+    EXPECT_TRUE(mgr.Seek(second));
+    EXPECT_EQ(mgr.GetNext(), third);
+    EXPECT_TRUE(mgr.Seek(first));
+    EXPECT_EQ(mgr.GetNext(), second);
+    EXPECT_FALSE(mgr.Seek(&note));
+}
