@@ -1,5 +1,7 @@
 #include "common/records/RecordMgr.h"
 
+#include "platform/com/CountingDispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,4 +97,41 @@ TEST(RecordMgr, SeekContinuesAWalkFromAnyRecord)
     EXPECT_TRUE(mgr.Seek(first));
     EXPECT_EQ(mgr.GetNext(), second);
     EXPECT_FALSE(mgr.Seek(&note));
+}
+
+TEST(RecordMgr, EveryRecordGivesBackItsItemReferenceExactlyOnce)
+{
+    CountingDispatch item;
+    {
+        CommAddrMgr mgr;
+        CommAddrRec* stored[3];
+        for (CommAddrRec*& rec : stored) {
+            AdapterContact contact("Smith");
+            item.AddRef(); // the reference the adapter's walk returned, handed to the record
+            contact.ol->ItemDisp = &item;
+            rec = mgr.Add(&contact.comm);
+            ASSERT_NE(rec, nullptr);
+        }
+        EXPECT_EQ(item.RefCount(), 4u);
+        EXPECT_EQ(mgr.Remove(stored[1]), 1);
+        EXPECT_EQ(item.RefCount(), 3u);
+        mgr.Clear();
+        EXPECT_EQ(item.RefCount(), 1u);
+
+        AdapterContact last("Jones");
+        item.AddRef();
+        last.ol->ItemDisp = &item;
+        mgr.Add(&last.comm); // freed with the collection
+    }
+    EXPECT_EQ(item.RefCount(), 1u);
+    EXPECT_EQ(item.OverReleases(), 0u);
+
+    // A record that holds only part of an Outlook item record carries no reference to give back.
+    auto* partial = static_cast<CommAddrRec*>(std::calloc(1, sizeof(CommAddrRec)));
+    partial->SrcData = static_cast<OlAddrRec*>(std::calloc(1, sizeof(OlAddrRec)));
+    partial->SrcData->ItemDisp = &item;
+    partial->SrcSize = 16;
+    FreeRecord(partial);
+    FreeRecord(static_cast<CommNoteRec*>(nullptr));
+    EXPECT_EQ(item.ReleaseCalls(), 4u);
 }
