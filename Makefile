@@ -22,7 +22,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 600 -j $(JOBS)
 
 bench: configure
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
