@@ -1,0 +1,214 @@
+#pragma once
+// The pattern the four item adapters share: open the kind's default folder, walk a folder's items
+// (and, on request, its sub-folders, depth first) into record pairs, and delete an item through the
+// automation object its record keeps. A kind supplies only what differs: its records, its folder
+// number, its log texts and how an item's properties are read (see OlAddr, OlDate, OlTask, OlNote).
+
+#include "common/misc/CxDebugUtil.h"
+#include "common/misc/DispCmd.h"
+#include "common/misc/TextCut.h"
+#include "common/outlook/OlComm.h"
+
+#include <cstdlib>
+#include <cstring>
+
+template <class Kind>
+class OlItemUtil : public OlBaseUtil
+{
+public:
+    using OlRec = typename Kind::OlRec;
+    using CommRec = typename Kind::CommRec;
+    using DataMgr = typename Kind::DataMgr;
+
+    ~OlItemUtil() override { Uninit(); }
+
+    bool Load() override
+    {
+        OlBaseUtil::Load();
+        if (!m_pRootFolder)
+            return false;
+        return LoadFolder(m_pRootFolder->GetInterface(), m_bIncludeSubFolders);
+    }
+
+    void Clear() override
+    {
+        if (m_pDataMgr)
+            m_pDataMgr->Clear();
+        OlBaseUtil::Clear();
+    }
+
+    void Init() override
+    {
+        if (!m_pDataMgr)
+            m_pDataMgr = new DataMgr;
+        m_pRootFolder = nullptr;
+        Connect();
+    }
+
+    void Uninit() override
+    {
+        Clear();
+        delete m_pDataMgr;
+        m_pDataMgr = nullptr;
+        Disconnect();
+    }
+
+    bool Connect() override
+    {
+        if (!OlBaseUtil::Connect())
+            return false;
+        VARIANT folderId;
+        VariantInit(&folderId);
+        folderId.vt = VT_I4;
+        folderId.lVal = Kind::kFolderId;
+        VARIANT result;
+        VariantInit(&result);
+        HRESULT hr = m_pNameSpace ? m_pNameSpace->CallMethod(u"GetDefaultFolder", &folderId, 1, &result) : E_FAIL;
+        bool isFolder = SUCCEEDED(hr) && result.vt == VT_DISPATCH && result.pdispVal;
+        if (isFolder) {
+            delete m_pRootFolder;
+            m_pRootFolder = new CDispCmd(result.pdispVal);
+        } else if (Kind::kFolderFailedText) {
+            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kFolderFailedText, hr);
+        }
+        VariantClear(&result); // the wrapper holds its own reference
+        if (isFolder && Kind::kFolderOpenedText)
+            DEBUG_PRINT(DEBUG_MEDIUM, Kind::kFolderOpenedText);
+        m_bFolderOpen = isFolder ? 1 : 0;
+        if (Kind::kFolderDecidesConnected)
+            m_bConnected = m_bFolderOpen;
+        if (!isFolder) {
+            Disconnect();
+            return false;
+        }
+        return true;
+    }
+
+    void Disconnect() override
+    {
+        delete m_pRootFolder;
+        m_pRootFolder = nullptr;
+        OlBaseUtil::Disconnect();
+    }
+
+    // Deletes the item in Outlook and, when that succeeded, the record pair; the record must not be
+    // used afterwards. On failure the record stays as it was.
+    bool DeleteItem(CommRec* rec)
+    {
+        if (!rec || !m_pDataMgr || !rec->SrcData)
+            return false;
+        CDispCmd item(rec->SrcData->ItemDisp);
+        HRESULT hr = item.CallMethod(u"Delete", nullptr, 0, nullptr);
+        if (hr != S_OK) {
+            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kDeleteFailedText, hr);
+            return false;
+        }
+        return m_pDataMgr->Remove(rec) != 0;
+    }
+
+    DataMgr* GetDataMgr() { return m_pDataMgr; }
+
+    // Reads the items of `folder`, then, when asked, every sub-folder below it, depth first.
+    bool LoadFolder(IDispatch* folder, bool includeSubFolders)
+    {
+        if (!folder || !m_pDataMgr)
+            return false;
+        CDispCmd folderCmd(folder);
+
+        // At most 30 characters of the folder's name go into the records.
+        char folderName[32] = "";
+        HRESULT hr = folderCmd.GetString(u"Name", folderName, sizeof(folderName) - 1);
+        if (FAILED(hr))
+            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kNameFailedText, hr);
+        else
+            DEBUG_PRINT(DEBUG_MEDIUM, Kind::kNameReadText, folderName);
+
+        IDispatch* items = nullptr;
+        hr = folderCmd.GetDispatch(u"Items", &items);
+        if (FAILED(hr) || !items) {
+            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kItemsFailedText, hr);
+            return false;
+        }
+        CDispCmd itemsCmd(items);
+        items->Release();
+        WalkCollection(itemsCmd, [&](IDispatch* item) { AddItem(item, folderName); });
+
+        if (includeSubFolders) {
+            IDispatch* folders = nullptr;
+            hr = folderCmd.GetDispatch(u"Folders", &folders);
+            if (SUCCEEDED(hr) && folders) {
+                CDispCmd foldersCmd(folders);
+                folders->Release();
+                WalkCollection(foldersCmd, [&](IDispatch* subFolder) {
+                    LoadFolder(subFolder, includeSubFolders);
+                    subFolder->Release();
+                });
+            }
+        }
+        return true;
+    }
+
+    bool ReadItem(IDispatch* item, OlRec* rec)
+    {
+        if (!item || !rec)
+            return false;
+        CDispCmd itemCmd(item);
+        Kind::ReadProperties(itemCmd, rec);
+        return true;
+    }
+
+protected:
+    explicit OlItemUtil(const char* szProfile) : OlBaseUtil(szProfile) { Init(); }
+
+private:
+    // Calls "GetFirst", then "GetNext", handing each object to `visit` with the reference the call
+    // returned, until a call fails or returns no object.
+    template <class Visit>
+    static void WalkCollection(CDispCmd& collection, Visit visit)
+    {
+        for (LPCOLESTR member = u"GetFirst";; member = u"GetNext") {
+            VARIANT result;
+            VariantInit(&result);
+            HRESULT hr = collection.CallMethod(member, nullptr, 0, &result);
+            if (FAILED(hr) || result.vt != VT_DISPATCH || !result.pdispVal) {
+                VariantClear(&result);
+                return;
+            }
+            visit(result.pdispVal); // the reference passes to the visitor
+        }
+    }
+
+    // Reads one item into a record pair and adds it to the collection. The item's reference goes to
+    // the record; if no record can hold it, it is given back.
+    void AddItem(IDispatch* item, const char* folderName)
+    {
+        auto* olRec = static_cast<OlRec*>(std::calloc(1, sizeof(OlRec)));
+        if (!olRec) {
+            item->Release();
+            return;
+        }
+        CopyText(olRec->FolderName, folderName, sizeof(olRec->FolderName) - 1);
+        if (!ReadItem(item, olRec)) {
+            std::free(olRec);
+            item->Release();
+            return;
+        }
+        auto* commRec = static_cast<CommRec*>(std::calloc(1, sizeof(CommRec)));
+        if (commRec) {
+            Kind::Build(olRec, commRec);
+            olRec->ItemDisp = item;
+            commRec->SrcData = olRec;
+            commRec->SrcSize = sizeof(OlRec);
+            // The collection copies both records; its copy now holds the item's reference.
+            m_pDataMgr->Add(commRec);
+            std::free(commRec);
+        } else {
+            item->Release();
+        }
+        std::free(olRec);
+    }
+
+    CDispCmd* m_pRootFolder = nullptr;
+    DataMgr* m_pDataMgr = nullptr;
+    unsigned char m_bFolderOpen = 0;
+};
