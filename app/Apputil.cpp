@@ -1,3 +1,134 @@
 #include "app/Apputil.h"
 
+#include "common/misc/CxIniUtil.h"
+#include "platform/win32/AppDataFolder.h"
+#include "platform/win32/CreateDirectory.h"
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
 AppOption g_AppOption;
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kOptionSection = "OLKestroOption";
+
+// One stored field: its key, the field (a bool or an int) and its default.
+struct OptionKey
+{
+    const char* key;
+    bool AppOption::*flag;
+    int AppOption::*number;
+    int defaultValue;
+};
+
+constexpr OptionKey Flag(const char* key, bool AppOption::*field, bool defaultValue)
+{
+    return {key, field, nullptr, defaultValue ? 1 : 0};
+}
+
+constexpr OptionKey Number(const char* key, int AppOption::*field, int defaultValue)
+{
+    return {key, nullptr, field, defaultValue};
+}
+
+// Every stored field, in the order of the record, which is also the order of the file.
+constexpr OptionKey kOptionKeys[] = {
+    Flag("CaseSensitive", &AppOption::CaseSensitive, true),
+    Number("AppFlag", &AppOption::AppFlag, APP_CONTACTS | APP_CALENDAR | APP_TASKS | APP_NOTES),
+    Flag("AddrAll", &AppOption::AddrAll, true),
+    Flag("DateAll", &AppOption::DateAll, true),
+    Flag("TaskAll", &AppOption::TaskAll, true),
+    Flag("NoteAll", &AppOption::NoteAll, true),
+
+    Flag("AddrFirstName", &AppOption::AddrFirstName, true),
+    Flag("AddrMiddleName", &AppOption::AddrMiddleName, true),
+    Flag("AddrLastName", &AppOption::AddrLastName, true),
+    Flag("AddrEmail1", &AppOption::AddrEmail1, true),
+    Flag("AddrEmail2", &AppOption::AddrEmail2, false),
+    Flag("AddrEmail3", &AppOption::AddrEmail3, false),
+    Flag("AddrBusiPhone", &AppOption::AddrBusiPhone, false),
+    Flag("AddrHomePhone", &AppOption::AddrHomePhone, false),
+    Flag("AddrBusiAddr", &AppOption::AddrBusiAddr, false),
+    Flag("AddrHomeAddr", &AppOption::AddrHomeAddr, false),
+    Flag("AddrMobilePhone", &AppOption::AddrMobilePhone, false),
+    Flag("AddrCompany", &AppOption::AddrCompany, false),
+    Flag("AddrTitle", &AppOption::AddrTitle, false),
+    Flag("AddrFax", &AppOption::AddrFax, false),
+
+    Flag("DateDesc", &AppOption::DateDesc, true),
+    Flag("DateStartTime", &AppOption::DateStartTime, true),
+    Flag("DateEndTime", &AppOption::DateEndTime, true),
+    Flag("DateAllDayEvent", &AppOption::DateAllDayEvent, true),
+    Flag("DateLocation", &AppOption::DateLocation, false),
+    Flag("DateNotes", &AppOption::DateNotes, false),
+    Flag("DateRepeat", &AppOption::DateRepeat, false),
+
+    Flag("TodoDesc", &AppOption::TodoDesc, true),
+    Flag("TodoPriority", &AppOption::TodoPriority, false),
+    Flag("TodoDueDate", &AppOption::TodoDueDate, false),
+    Flag("TodoNotes", &AppOption::TodoNotes, false),
+
+    Flag("MemoDesc", &AppOption::MemoDesc, true),
+    Flag("MemoNotes", &AppOption::MemoNotes, false),
+
+    Flag("QuitRemind", &AppOption::QuitRemind, true),
+    Flag("EnableDebug", &AppOption::EnableDebug, false),
+    Number("LogLevel", &AppOption::LogLevel, 3),
+    Flag("SubFolder", &AppOption::SubFolder, false),
+};
+
+// The folder exists afterwards: it was there already, or it has just been made.
+bool EnsureFolder(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    return CreateDirectoryA(path.c_str(), nullptr) || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+}
+
+} // namespace
+
+void LoadAppOption()
+{
+    g_AppOption = AppOption{};
+    for (const OptionKey& option : kOptionKeys) {
+        if (option.flag)
+            g_AppOption.*option.flag = g_IniUtil.ReadBool(kOptionSection, option.key, option.defaultValue != 0);
+        else
+            g_AppOption.*option.number = g_IniUtil.ReadInt(kOptionSection, option.key, option.defaultValue);
+    }
+}
+
+void SaveAppOption()
+{
+    // Write failures are not reported: the next run simply starts from the defaults again.
+    for (const OptionKey& option : kOptionKeys) {
+        if (option.flag)
+            g_IniUtil.WriteBool(kOptionSection, option.key, g_AppOption.*option.flag);
+        else
+            g_IniUtil.WriteInt(kOptionSection, option.key, g_AppOption.*option.number);
+    }
+}
+
+bool GetDataFolder(char* szPath)
+{
+    if (!szPath)
+        return false;
+    char dataHome[MAX_PATH];
+    if (SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                         dataHome) != 0)
+        return false;
+    const std::string company = std::string(dataHome) + "/quorvel/";
+    const std::string folder = company + "OL-Kestro/";
+    // Checked before anything is made, so a path that is too long leaves no half-built folders.
+    if (folder.size() > MAX_PATH - 1)
+        return false;
+    if (!EnsureFolder(company) || !EnsureFolder(folder))
+        return false;
+    std::memcpy(szPath, folder.c_str(), folder.size() + 1);
+    return true;
+}

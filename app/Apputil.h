@@ -57,3 +57,20 @@ struct AppOption
 };
 
 extern AppOption g_AppOption;
+
+// ---- Settings: the section "OLKestroOption" of the settings file, and the data folder --------
+
+// Sets the whole record to zero, then reads every stored field from the settings file (g_IniUtil)
+// in the record's order; a missing key or an empty value gives the field's default. The profile
+// name and password stay empty.
+void LoadAppOption();
+
+// Writes every stored field in the same order: bools as 0 or 1, integers in decimal. The profile
+// name and password are never written. Other keys and sections of the file stay as they are.
+void SaveAppOption();
+
+// Copies the data folder, <user data folder>/quorvel/OL-Kestro/ with its trailing "/", into
+// `szPath` (MAX_PATH bytes), creating each missing level with mode 0700. False, with nothing
+// copied, for a null buffer, when a level cannot be made, or when the path would be longer than
+// 259 characters.
+bool GetDataFolder(char* szPath);

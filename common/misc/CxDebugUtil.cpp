@@ -3,6 +3,7 @@
 #include "common/misc/CxFile.h"
 #include "common/misc/TextCut.h"
 #include "common/misc/WinUtil.h"
+#include "platform/com/WideText.h"
 #include "platform/win32/CopyFile.h"
 #include "platform/win32/LocalTime.h"
 #include "platform/win32/ThreadId.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -28,47 +30,19 @@ constexpr std::int64_t kRotateAboveBytes = 10485760;
 // The folder holds at most 259 characters, as every path buffer of the program.
 constexpr std::size_t kPathLimit = 259;
 
-void AppendCodePoint(std::string& out, char32_t c)
+// UTF-8 of a UTF-16 argument, at most `maxUnits` code units of it; a surrogate pair is never split.
+std::string WideArgument(const char16_t* text, long maxUnits)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+    if (!text)
+        return "(null)";
+    std::u16string_view view(text);
+    if (maxUnits >= 0 && view.size() > static_cast<std::size_t>(maxUnits)) {
+        std::size_t keep = static_cast<std::size_t>(maxUnits);
+        if (keep > 0 && view[keep - 1] >= 0xD800 && view[keep - 1] <= 0xDBFF)
+            --keep;
+        view = view.substr(0, keep);
     }
-}
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// UTF-8 of a zero-terminated UTF-16 text, at most `maxUnits` code units of it; a surrogate pair is
-// never split, and a lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(const char16_t* text, std::size_t maxUnits)
-{
-    std::string out;
-    for (std::size_t i = 0; i < maxUnits && text[i]; ++i) {
-        char16_t unit = text[i];
-        if (IsHighSurrogate(unit) && IsLowSurrogate(text[i + 1])) {
-            if (i + 1 >= maxUnits)
-                break;
-            AppendCodePoint(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            AppendCodePoint(out, 0xFFFD);
-        } else {
-            AppendCodePoint(out, unit);
-        }
-    }
-    return out;
+    return WideToUtf8(view);
 }
 
 // Collects the formatted message, keeping one byte beyond the limit so that Finish knows whether
@@ -236,15 +210,13 @@ void FormatMessage(MessageBuilder& out, const char* format, va_list args)
         case 'S': {
             const char16_t* wide = va_arg(args, const char16_t*);
             // The precision counts UTF-16 units, as for a wide string; the width bytes of the result.
-            std::string text = wide ? Utf16ToUtf8(wide, precisionValue < 0 ? SIZE_MAX : precisionValue)
-                                    : std::string("(null)");
+            std::string text = WideArgument(wide, precisionValue);
             out.AppendValue(flagsAndWidth + "s", text.c_str());
             continue;
         }
         case 'C': {
-            char16_t unit = static_cast<char16_t>(va_arg(args, int));
-            const char16_t wide[2] = {unit, 0};
-            std::string text = unit ? Utf16ToUtf8(wide, 1) : std::string();
+            const char16_t unit = static_cast<char16_t>(va_arg(args, int));
+            std::string text = unit ? WideToUtf8(std::u16string_view(&unit, 1)) : std::string();
             out.AppendValue(flagsAndWidth + "s", text.c_str());
             continue;
         }

@@ -1,11 +1,23 @@
 #include "common/misc/WinUtil.h"
 
+#include "common/misc/CxDateTime.h"
 #include "platform/win32/ModuleFileName.h"
+#include "platform/win32/ShellExecute.h"
 
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+int FormatOle(DATE date, char* szBuf, int size, void (CxDateTime::*format)(char*, int) const)
+{
+    if (!szBuf || size < 1)
+        return 0;
+    (CxDateTime(&date).*format)(szBuf, size);
+    return 1;
+}
+} // namespace
 
 int GetModuleFolder(HMODULE module, char* szBuf)
 {
@@ -23,6 +35,27 @@ int GetModuleFolder(HMODULE module, char* szBuf)
     std::memcpy(szBuf, path, length);
     szBuf[length] = '\0';
     return 1;
+}
+
+int RunProgram(const char* text)
+{
+    if (!text || !*text)
+        return 0;
+    // Windows' SW_SHOW; the desktop shows the opened document's window in any case.
+    constexpr int kShowWindow = 5;
+    // As with the Windows shell, whether a program took the text is not examined.
+    ShellExecuteA(nullptr, "open", text, nullptr, nullptr, kShowWindow);
+    return 1;
+}
+
+int FormatOleDate(DATE date, char* szBuf, int size)
+{
+    return FormatOle(date, szBuf, size, &CxDateTime::FormatDate);
+}
+
+int FormatOleTime(DATE date, char* szBuf, int size)
+{
+    return FormatOle(date, szBuf, size, &CxDateTime::FormatTime);
 }
 
 std::int64_t GetFileSize(const char* path)

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers both programs share: where the program file lies and how big a file is.
+// Small helpers both programs share: where the program file lies, opening a document or address
+// with the desktop, date and time texts of an OLE Automation date, and how big a file is.
 
 #include "platform/win32/WinHandles.h"
 
@@ -8,6 +9,16 @@
 // Writes the folder of the program file, ending with "/", into `szBuf` (at least MAX_PATH bytes).
 // 1 on success; 0 when the buffer is null or the program's path cannot be read (buffer empty).
 int GetModuleFolder(HMODULE module, char* szBuf);
+
+// Opens a file, folder or address with the program the desktop chooses for it ("open"). The text
+// reaches the opener as one argument and never passes through a shell; the opener is not waited
+// for. 1 when the text is not empty, else 0 (nothing done).
+int RunProgram(const char* text);
+
+// The date as "%02d/%02d/%04d" (month/day/year) or its time of day as "%02d:%02d:%02d", cut to
+// size - 1 bytes. 1; 0 when the buffer is null or the size is below 1.
+int FormatOleDate(DATE date, char* szBuf, int size);
+int FormatOleTime(DATE date, char* szBuf, int size);
 
 // The size of the file in bytes, or -1 when it cannot be opened for reading or is not a regular
 // file (a folder or a pipe is never opened, so the call cannot block).

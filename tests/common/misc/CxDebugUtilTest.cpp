@@ -261,6 +261,12 @@ TEST_F(CxDebugUtilTest, WideStringsAreWrittenAsUtf8)
     }
 }
 
+TEST_F(CxDebugUtilTest, WideCharactersAreWrittenAsUtf8)
+{
+    m_log.Print(DEBUG_CRITICAL, "a.cpp", 1, "[%C][%3C][%C]", u'\u00e9', u'x', 0xD800);
+    EXPECT_EQ(OnlyMessage(), "[\u00e9][  x][\uFFFD]");
+}
+
 TEST_F(CxDebugUtilTest, ArgumentTextIsNeverReadAsAFormat)
 {
     m_log.Print(DEBUG_CRITICAL, "a.cpp", 1, "Subject: %s", "100% %n%s%x done");

@@ -1,9 +1,12 @@
 #include "common/misc/WinUtil.h"
 
+#include "RecordingOpener.h"
 #include "TempFolder.h"
+#include "platform/win32/ShellExecute.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +19,76 @@ TEST(WinUtilTest, ModuleFolderIsTheProgramsFolderWithASlash)
     ASSERT_EQ(GetModuleFolder(nullptr, folder), 1);
     EXPECT_EQ(std::string(folder), std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/");
     EXPECT_EQ(GetModuleFolder(nullptr, nullptr), 0);
+}
+
+TEST(WinUtilTest, RunProgramOpensTheTextAsItIs)
+{
+    TempFolder folder;
+    const std::string marker = folder.File("x");
+    const std::string text = "help.html; touch " + marker + " $(touch " + marker + ")";
+    RecordingOpener opener(folder, false);
+    SetShellOpenerForTesting(opener.Program().c_str());
+    EXPECT_EQ(RunProgram(text.c_str()), 1);
+    const std::string record = opener.WaitForRecord();
+    SetShellOpenerForTesting(nullptr);
+
+    EXPECT_NE(record.find("\n1\n[" + text + "]\n"), std::string::npos) << record;
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(WinUtilTest, RunProgramWithoutTextDoesNothing)
+{
+    TempFolder folder;
+    RecordingOpener opener(folder, false);
+    SetShellOpenerForTesting(opener.Program().c_str());
+    EXPECT_EQ(RunProgram(""), 0);
+    EXPECT_EQ(RunProgram(nullptr), 0);
+    // Had either started the opener, its record would be the one seen here.
+    EXPECT_EQ(RunProgram("next"), 1);
+    const std::string record = opener.WaitForRecord();
+    SetShellOpenerForTesting(nullptr);
+    EXPECT_NE(record.find("\n1\n[next]\n"), std::string::npos) << record;
+}
+
+TEST(WinUtilTest, OleDateAndTimeTexts)
+{
+    struct Case
+    {
+        DATE date;
+        const char* dateText;
+        const char* timeText;
+    };
+    const Case cases[] = {
+        {40683.0 + (14 * 3600 + 3 * 60 + 7) / 86400.0, "05/20/2011", "14:03:07"},
+        {0.5, "12/30/1899", "12:00:00"},
+        {2.0, "01/01/1900", "00:00:00"},
+        {-1.25, "12/29/1899", "06:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dateText);
+        char text[32];
+        EXPECT_EQ(FormatOleDate(c.date, text, sizeof(text)), 1);
+        EXPECT_STREQ(text, c.dateText);
+        EXPECT_EQ(FormatOleTime(c.date, text, sizeof(text)), 1);
+        EXPECT_STREQ(text, c.timeText);
+    }
+}
+
+TEST(WinUtilTest, OleTextsRespectTheBuffer)
+{
+    const DATE date = 40683.5;
+    char text[8];
+    EXPECT_EQ(FormatOleDate(date, text, 6), 1);
+    EXPECT_STREQ(text, "05/20");
+    EXPECT_EQ(FormatOleTime(date, text, 3), 1);
+    EXPECT_STREQ(text, "12");
+
+    std::strcpy(text, "intact");
+    EXPECT_EQ(FormatOleDate(date, text, 0), 0);
+    EXPECT_EQ(FormatOleTime(date, text, -1), 0);
+    EXPECT_STREQ(text, "intact");
+    EXPECT_EQ(FormatOleDate(date, nullptr, 8), 0);
+    EXPECT_EQ(FormatOleTime(date, nullptr, 8), 0);
 }
 
 TEST(WinUtilTest, FileSizeOfWhatCanBeOpened)
