@@ -1,0 +1,468 @@
+#include "app/FastDupScan.h"
+
+#include "app/Apputil.h"
+#include "app/DupRules.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace {
+// Each kind lists the fields its set criteria compare, in the order the equality test reads them,
+// to a visitor that either hashes them or prefetches them. The list must name exactly the fields
+// that EqualAddr (and its siblings) compare, so that equal records always hash alike.
+template <class OlRec>
+struct FastKind;
+
+template <>
+struct FastKind<OlAddrRec>
+{
+    static CommAddrMgr* DataMgr() { return g_DupScanSources.AddrMgr ? g_DupScanSources.AddrMgr() : nullptr; }
+    static CxList* DupList() { return g_DupScanSources.AddrDupList ? g_DupScanSources.AddrDupList() : nullptr; }
+    static bool Equal(const OlAddrRec* p, const OlAddrRec* q) { return EqualAddr(p, q); }
+    static bool ReferenceScan() { return ScanAddr(); }
+
+    template <class Visitor>
+    static void VisitCriteria(const OlAddrRec* p, Visitor& v)
+    {
+        const AppOption& o = g_AppOption;
+        if (o.AddrFirstName)
+            v.Text(p->FirstName);
+        if (o.AddrMiddleName)
+            v.Text(p->MiddleName);
+        if (o.AddrLastName)
+            v.Text(p->LastName);
+        if (o.AddrEmail1)
+            v.Text(p->Email1Address);
+        if (o.AddrEmail2)
+            v.Text(p->Email2Address);
+        if (o.AddrEmail3)
+            v.Text(p->Email3Address);
+        if (o.AddrBusiPhone)
+            v.Text(p->BusinessTelephoneNumber);
+        if (o.AddrHomePhone) {
+            v.Text(p->HomeTelephoneNumber);
+            v.Text(p->Home2TelephoneNumber);
+        }
+        if (o.AddrBusiAddr) {
+            v.Text(p->BusinessAddressCountry);
+            v.Text(p->BusinessAddressState);
+            v.Text(p->BusinessAddressCity);
+            v.Text(p->BusinessAddressStreet);
+            v.Text(p->BusinessAddressPostalCode);
+            v.Text(p->BusinessAddressPostOfficeBox);
+        }
+        if (o.AddrHomeAddr) {
+            v.Text(p->HomeAddressCountry);
+            v.Text(p->HomeAddressState);
+            v.Text(p->HomeAddressCity);
+            v.Text(p->HomeAddressStreet);
+            v.Text(p->HomeAddressPostalCode);
+            v.Text(p->HomeAddressPostOfficeBox);
+        }
+        if (o.AddrMobilePhone)
+            v.Text(p->MobileTelephoneNumber);
+        if (o.AddrCompany)
+            v.Text(p->CompanyName);
+        if (o.AddrTitle)
+            v.Text(p->JobTitle);
+        if (o.AddrFax) {
+            v.Text(p->BusinessFaxNumber);
+            v.Text(p->HomeFaxNumber);
+        }
+    }
+};
+
+template <>
+struct FastKind<OlDateRec>
+{
+    static CommDateMgr* DataMgr() { return g_DupScanSources.DateMgr ? g_DupScanSources.DateMgr() : nullptr; }
+    static CxList* DupList() { return g_DupScanSources.DateDupList ? g_DupScanSources.DateDupList() : nullptr; }
+    static bool Equal(const OlDateRec* p, const OlDateRec* q) { return EqualDate(p, q); }
+    static bool ReferenceScan() { return ScanDate(); }
+
+    template <class Visitor>
+    static void VisitCriteria(const OlDateRec* p, Visitor& v)
+    {
+        const AppOption& o = g_AppOption;
+        if (o.DateDesc)
+            v.Text(p->Subject);
+        if (o.DateStartTime)
+            v.Date(p->Start);
+        if (o.DateEndTime)
+            v.Date(p->End);
+        if (o.DateAllDayEvent)
+            v.Number(p->AllDayEvent);
+        if (o.DateLocation)
+            v.Text(p->Location);
+        if (o.DateNotes)
+            v.Text(p->Body);
+        // The day of the month is not part of the repeat rule's comparison.
+        if (o.DateRepeat) {
+            v.Number(p->RecurrenceType);
+            v.Number(p->Interval);
+            v.Number(p->DayOfWeekMask);
+            v.Number(p->Instance);
+            v.Number(p->MonthOfYear);
+            v.Date(p->PatternEndDate);
+        }
+    }
+};
+
+template <>
+struct FastKind<OlTaskRec>
+{
+    static CommTaskMgr* DataMgr() { return g_DupScanSources.TaskMgr ? g_DupScanSources.TaskMgr() : nullptr; }
+    static CxList* DupList() { return g_DupScanSources.TaskDupList ? g_DupScanSources.TaskDupList() : nullptr; }
+    static bool Equal(const OlTaskRec* p, const OlTaskRec* q) { return EqualTask(p, q); }
+    static bool ReferenceScan() { return ScanTask(); }
+
+    template <class Visitor>
+    static void VisitCriteria(const OlTaskRec* p, Visitor& v)
+    {
+        const AppOption& o = g_AppOption;
+        if (o.TodoDesc)
+            v.Text(p->Subject);
+        if (o.TodoPriority)
+            v.Number(p->Importance);
+        if (o.TodoDueDate)
+            v.Date(p->DueDate);
+        if (o.TodoNotes)
+            v.Text(p->Body);
+    }
+};
+
+template <>
+struct FastKind<OlNoteRec>
+{
+    static CommNoteMgr* DataMgr() { return g_DupScanSources.NoteMgr ? g_DupScanSources.NoteMgr() : nullptr; }
+    static CxList* DupList() { return g_DupScanSources.NoteDupList ? g_DupScanSources.NoteDupList() : nullptr; }
+    static bool Equal(const OlNoteRec* p, const OlNoteRec* q) { return EqualNote(p, q); }
+    static bool ReferenceScan() { return ScanNote(); }
+
+    template <class Visitor>
+    static void VisitCriteria(const OlNoteRec* p, Visitor& v)
+    {
+        const AppOption& o = g_AppOption;
+        if (o.MemoDesc)
+            v.Text(p->Subject);
+        if (o.MemoNotes)
+            v.Text(p->Body);
+    }
+};
+
+// A hash of the compared fields that agrees with the equality test: texts by their bytes (a to z
+// folded to upper case when the comparison ignores case), dates by value with both zeros alike,
+// numbers by value. A NaN date equals nothing, not even itself, so such a record is left ungrouped.
+class CriteriaHash
+{
+public:
+    explicit CriteriaHash(bool foldCase) : m_foldCase(foldCase) {}
+
+    void Text(const char* text)
+    {
+        const std::size_t length = std::strlen(text);
+        std::size_t at = 0;
+        for (; at + 8 <= length; at += 8)
+            Mix(Word(text + at, 8));
+        if (at < length)
+            Mix(Word(text + at, length - at));
+        Mix(length);
+    }
+
+    void Date(DATE date)
+    {
+        if (std::isnan(date))
+            m_ungrouped = true;
+        else
+            Mix(date == 0 ? 0 : std::bit_cast<std::uint64_t>(date));
+    }
+
+    template <class Integer>
+    void Number(Integer value)
+    {
+        Mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+    }
+
+    bool Ungrouped() const { return m_ungrouped; }
+
+    std::uint64_t Value() const
+    {
+        // Final avalanche, so that both the table slot and the tag see every input bit.
+        std::uint64_t h = m_hash;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h;
+    }
+
+private:
+    std::uint64_t Word(const char* bytes, std::size_t count) const
+    {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes, count);
+        return m_foldCase ? FoldAtoZ(w) : w;
+    }
+
+    // Upper-cases the bytes a to z of eight bytes at once and leaves every other byte alone.
+    static std::uint64_t FoldAtoZ(std::uint64_t w)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        const std::uint64_t low7 = w & ~highs;
+        const std::uint64_t atLeastA = low7 + ones * (0x80 - 'a');
+        const std::uint64_t aboveZ = low7 + ones * (0x80 - 'z' - 1);
+        const std::uint64_t isLower = atLeastA & ~aboveZ & ~w & highs;
+        return w - (isLower >> 2);
+    }
+
+    void Mix(std::uint64_t value)
+    {
+        m_hash = (m_hash ^ value) * 0x9e3779b97f4a7c15ULL;
+        m_hash ^= m_hash >> 29;
+    }
+
+    bool m_foldCase;
+    bool m_ungrouped = false;
+    std::uint64_t m_hash = 0x243f6a8885a308d3ULL;
+};
+
+// Asks for the cache lines of a record's compared fields ahead of their use.
+struct CriteriaPrefetch
+{
+    static void Text(const char* text) { __builtin_prefetch(text); }
+    static void Date(const DATE& date) { __builtin_prefetch(&date); }
+    template <class Integer>
+    static void Number(const Integer& value)
+    {
+        __builtin_prefetch(&value);
+    }
+};
+
+// The records of a large collection lie kilobytes apart, so nearly every first touch of one misses
+// the caches. The grouping pass therefore runs as a pipeline over the walk order: a common record
+// is fetched kAhead steps before its Outlook item record is reached, that record's compared fields
+// kAhead steps before they are hashed, and the hash's table slot kAhead steps before it is probed.
+constexpr std::size_t kAhead = 8;
+
+// next[] first holds each record's 32-bit hash (0 for a record that equals nothing), then the walk
+// index of the next record of its group, with the first record of every group marked.
+constexpr std::uint32_t kNone = 0x7fffffffu;
+constexpr std::uint32_t kGroupStart = 0x80000000u;
+constexpr std::uint32_t kUngrouped = 0;
+
+// A slot of the open-addressing table: the walk index of the latest record of one group and the
+// group's hash, so that slots of other groups are passed over without reading a record.
+struct Slot
+{
+    std::uint32_t last;
+    std::uint32_t hash;
+};
+constexpr std::uint32_t kEmptySlot = 0xffffffffu;
+
+template <class T>
+std::unique_ptr<T[]> TryAllocate(std::size_t count)
+{
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+template <class OlRec>
+class FastScanner
+{
+public:
+    using Kind = FastKind<OlRec>;
+    using Mgr = std::remove_pointer_t<decltype(Kind::DataMgr())>;
+    using CommRec = std::remove_pointer_t<decltype(std::declval<Mgr&>().GetFirst())>;
+
+    // Sizes everything for the whole collection before anything changes; false when the memory is
+    // not there.
+    bool Prepare(Mgr* mgr)
+    {
+        m_mgr = mgr;
+        const auto count = static_cast<std::size_t>(mgr->GetCount());
+        if (count >= kNone)
+            return false;
+        m_tableBits = 4;
+        while ((std::size_t{1} << m_tableBits) < 2 * count)
+            ++m_tableBits;
+        m_entries = TryAllocate<void*>(count);
+        m_next = TryAllocate<std::uint32_t>(count);
+        m_table = TryAllocate<Slot>(std::size_t{1} << m_tableBits);
+        return m_entries && m_next && m_table;
+    }
+
+    // The walk, the grouping and the replay; the duplicate list is already empty.
+    void Run(CxList* dups)
+    {
+        const std::size_t chased = Chase();
+        Group(chased);
+        m_table.reset();
+        Replay(dups);
+    }
+
+private:
+    // Collects the collection's common records in walk order. Only the list's own nodes are read
+    // here, so their chain of addresses is the one thing the walk waits for.
+    std::size_t Chase()
+    {
+        std::size_t n = 0;
+        const auto count = static_cast<std::size_t>(m_mgr->GetCount());
+        for (CommRec* comm = m_mgr->GetFirst(); comm && n < count; comm = m_mgr->GetNext())
+            m_entries[n++] = comm;
+        return n;
+    }
+
+    CommRec* Comm(std::size_t i) const { return static_cast<CommRec*>(m_entries[i]); }
+    OlRec* Rec(std::size_t i) const { return static_cast<OlRec*>(m_entries[i]); }
+
+    // Reaches the Outlook item record of the i-th common record, as the reference walk does, and
+    // replaces the common record by it in m_entries; false at a common record without one.
+    bool Reach(std::size_t i)
+    {
+        CommRec* comm = Comm(i);
+        OlRec* rec = comm->SrcData;
+        if (!rec)
+            return false;
+        rec->Owner = comm;
+        m_entries[i] = rec;
+        CriteriaPrefetch ahead;
+        Kind::VisitCriteria(rec, ahead);
+        __builtin_prefetch(&rec->Flags, 1);
+        return true;
+    }
+
+    void Hash(std::size_t i, bool foldCase)
+    {
+        OlRec* rec = Rec(i);
+        rec->Flags &= ~static_cast<std::uint32_t>(DupMark);
+        CriteriaHash hash(foldCase);
+        Kind::VisitCriteria(rec, hash);
+        if (hash.Ungrouped()) {
+            m_next[i] = kUngrouped;
+            return;
+        }
+        const auto h = static_cast<std::uint32_t>(hash.Value() >> 32) | 1u;
+        m_next[i] = h;
+        __builtin_prefetch(&m_table[SlotOf(h)]);
+    }
+
+    std::size_t SlotOf(std::uint32_t hash) const { return hash >> (32 - m_tableBits); }
+
+    // Puts the i-th record into its group: the group of an equal record seen before, else a new one.
+    void Insert(std::size_t i)
+    {
+        const std::uint32_t h = m_next[i];
+        const auto index = static_cast<std::uint32_t>(i);
+        if (h == kUngrouped) {
+            m_next[i] = kGroupStart | kNone;
+            return;
+        }
+        const std::size_t mask = (std::size_t{1} << m_tableBits) - 1;
+        for (std::size_t at = SlotOf(h);; at = (at + 1) & mask) {
+            Slot& slot = m_table[at];
+            if (slot.last == kEmptySlot) {
+                slot = Slot{index, h};
+                m_next[i] = kGroupStart | kNone;
+                return;
+            }
+            if (slot.hash == h && Kind::Equal(Rec(slot.last), Rec(i))) {
+                m_next[slot.last] = (m_next[slot.last] & kGroupStart) | index;
+                m_next[i] = kNone;
+                slot.last = index;
+                return;
+            }
+        }
+    }
+
+    // The walk ends at the first common record without an Outlook item record; the collection's
+    // cursor is put there, where the reference walk leaves it (the chase left it on the last one).
+    void Group(std::size_t chased)
+    {
+        const std::size_t tableSize = std::size_t{1} << m_tableBits;
+        for (std::size_t i = 0; i < tableSize; ++i)
+            m_table[i] = Slot{kEmptySlot, 0};
+        const bool foldCase = !g_AppOption.CaseSensitive;
+
+        m_walked = chased;
+        auto reach = [&](std::size_t j) {
+            if (j < m_walked && !Reach(j)) {
+                m_mgr->Seek(Comm(j));
+                m_walked = j;
+            }
+        };
+        for (std::size_t j = 0; j < 3 * kAhead && j < m_walked; ++j)
+            __builtin_prefetch(&Comm(j)->SrcData);
+        for (std::size_t j = 0; j < 2 * kAhead; ++j)
+            reach(j);
+        for (std::size_t j = 0; j < kAhead && j < m_walked; ++j)
+            Hash(j, foldCase);
+        for (std::size_t i = 0; i < m_walked; ++i) {
+            if (i + 3 * kAhead < m_walked)
+                __builtin_prefetch(&Comm(i + 3 * kAhead)->SrcData);
+            reach(i + 2 * kAhead);
+            if (i + kAhead < m_walked)
+                Hash(i + kAhead, foldCase);
+            Insert(i);
+        }
+    }
+
+    // Each group's pass as the reference runs it: groups in the order of their first record, the
+    // running reference compared with each later record of its group in walk order.
+    void Replay(CxList* dups)
+    {
+        for (std::size_t i = 0; i < m_walked; ++i) {
+            if (!(m_next[i] & kGroupStart) || (m_next[i] & kNone) == kNone)
+                continue;
+            OlRec* r = Rec(i);
+            for (std::uint32_t j = m_next[i] & kNone; j != kNone; j = m_next[j] & kNone) {
+                OlRec* q = Rec(j);
+                if (IsNewer(r, q)) {
+                    q->Flags |= DupMark;
+                    dups->Add(q);
+                } else {
+                    r->Flags |= DupMark;
+                    dups->Add(r);
+                    r = q;
+                }
+            }
+        }
+    }
+
+    Mgr* m_mgr = nullptr;
+    // Per common record in walk order: the common record, then, once reached, its Outlook item record.
+    std::unique_ptr<void*[]> m_entries;
+    std::unique_ptr<std::uint32_t[]> m_next;
+    std::unique_ptr<Slot[]> m_table;
+    int m_tableBits = 0;
+    std::size_t m_walked = 0;
+};
+
+template <class OlRec>
+bool FastScan()
+{
+    using Kind = FastKind<OlRec>;
+    auto* mgr = Kind::DataMgr();
+    CxList* dups = Kind::DupList();
+    if (!mgr || !dups)
+        return false;
+    FastScanner<OlRec> scanner;
+    if (!scanner.Prepare(mgr))
+        return Kind::ReferenceScan();
+    dups->RemoveAll(false);
+    scanner.Run(dups);
+    return true;
+}
+} // namespace
+
+bool FastScanAddr() { return FastScan<OlAddrRec>(); }
+bool FastScanDate() { return FastScan<OlDateRec>(); }
+bool FastScanTask() { return FastScan<OlTaskRec>(); }
+bool FastScanNote() { return FastScan<OlNoteRec>(); }
