@@ -71,7 +71,8 @@ SkinForm::SkinForm(QWidget* parent)
     connect(m_minimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
     connect(m_close, &QToolButton::clicked, this, [this] { window()->close(); });
 
-    KeepClearOfCaption();
+    // The form's own layout fills what lies below the caption and inside the border.
+    setContentsMargins(1, CaptionHeight + 1, 1, 1);
     m_caption->installEventFilter(this);
     m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -93,8 +94,6 @@ bool SkinForm::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
         WatchWindow();
-    else if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-        KeepClearOfCaption(); // a style sheet's box model would otherwise replace the margins
     else if (event->type() == QEvent::WindowTitleChange && isWindow())
         UpdateCaption();
     return QWidget::event(event);
@@ -147,14 +146,6 @@ void SkinForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_caption->setGeometry(1, 1, width() - 2, CaptionHeight);
-}
-
-void SkinForm::KeepClearOfCaption()
-{
-    // The form's own layout fills what lies below the caption and inside the border.
-    const QMargins margins(1, CaptionHeight + 1, 1, 1);
-    if (contentsMargins() != margins)
-        setContentsMargins(margins);
 }
 
 void SkinForm::WatchWindow()
