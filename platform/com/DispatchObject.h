@@ -8,6 +8,9 @@
 // exist in numbers, such as items), and this object's own, filled with AddProperty/AddMethod (for
 // scripted doubles). The object's own members are looked up first. Members are declared before
 // the object is handed out; declaring one from inside a call is not supported.
+//
+// Like the automation objects of a single-threaded apartment, an object is used from one thread:
+// its reference count is not atomic.
 
 #include "platform/com/MemberTable.h"
 
