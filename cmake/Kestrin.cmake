@@ -33,3 +33,9 @@ function(kestrin_folder_tests target)
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 include(GoogleTest)
+
+# GCC 12 reports false "may be used uninitialized" warnings inside the standard library when it
+# builds with sanitizers; they are not about our code.
+if(KESTRIN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+endif()
