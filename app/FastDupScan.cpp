@@ -194,7 +194,7 @@ public:
 
     std::uint64_t Value() const
     {
-        // Final avalanche, so that both the table slot and the tag see every input bit.
+        // Final avalanche, so that the 32 bits kept of it depend on every input bit.
         std::uint64_t h = m_hash;
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
