@@ -1,0 +1,60 @@
+#pragma once
+// Finds the components of a vCard or iCalendar file as byte ranges of the file: each vCard, and
+// each component of each VCALENDAR (events, to-dos, journals, time zones). The stand-in parses
+// and deletes items by these ranges, so the rest of a file stays byte for byte as it was.
+// A component that cannot be read (truncated, mis-nested, binary, not UTF-8, too large) is
+// marked with the reason and left alone.
+
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+enum class BlockKind : std::uint8_t
+{
+    VCard,
+    Event,
+    Todo,
+    Journal,
+    TimeZone,
+    Other, // a component the stand-in has no item for (VFREEBUSY, an unknown X- component)
+};
+
+struct Block
+{
+    BlockKind kind = BlockKind::Other;
+    std::uint32_t calendar = 0; // the enclosing VCALENDAR, for calendar files
+    std::size_t begin = 0;      // start of its BEGIN line
+    std::size_t end = 0;        // after the line break of its END line
+    const char* problem = nullptr; // why it cannot be read, or null
+};
+
+// One VCALENDAR of a calendar file: its own property lines (VERSION, PRODID ...) lie between
+// headerBegin and headerEnd.
+struct CalendarFrame
+{
+    std::size_t headerBegin = 0;
+    std::size_t headerEnd = 0;
+};
+
+struct ComponentScan
+{
+    std::vector<Block> blocks;
+    std::vector<CalendarFrame> calendars;
+    // Problems of the file as a whole (no component at all, a missing END:VCALENDAR).
+    std::vector<QString> problems;
+    bool crlf = true; // the file's line breaks, for text the stand-in writes in its style
+};
+
+class ComponentScanner
+{
+public:
+    // A component larger than this is not parsed (a runaway photo or attachment).
+    static constexpr std::size_t MaxComponentSize = std::size_t(16) << 20;
+
+    static ComponentScan ScanVCards(std::string_view text);
+    static ComponentScan ScanCalendar(std::string_view text);
+    // UTF-8 well-formedness, for components that declare no other character set.
+    static bool IsUtf8(std::string_view text);
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Reads the items of one store file: each vCard, and each event, to-do or journal of a calendar
+// file (an event's exceptions, components of the same UID with a RECURRENCE-ID, go with it).
+// Every item comes with its values in Outlook's terms and the byte ranges it occupies, which is
+// what Delete works from. What cannot be read is skipped and reported; the rest is read.
+
+#include "platform/outlook/ItemValues.h"
+#include "platform/outlook/StoreFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ParsedItem
+{
+    ItemClass itemClass = ItemClass::Contact;
+    ItemValues values;
+    std::vector<BlockRef> blocks; // the item's components, its main one first
+    std::string uid;              // from the text, empty when it has none
+};
+
+class ItemParser
+{
+public:
+    // Reads the file now and returns its items in file order. False when the file itself could
+    // not be read (reported).
+    static bool ReadFile(StoreFile& file, bool journalListed, std::vector<ParsedItem>* items);
+    // Outlook's class code of each item kind (the Class member).
+    static int ClassCode(ItemClass itemClass);
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Dates as Outlook's object model reports them: OLE Automation dates (days since 1899-12-30, the
+// fraction the time of day) in the local time zone, to whole seconds. Before 1899-12-30 the
+// fraction counts forward from the start of the day, so -1.25 is 1899-12-29 06:00.
+
+#include <QDateTime>
+
+class OleDate
+{
+public:
+    // Outlook's "no date": 4501-01-01 00:00.
+    static constexpr double Missing = 949998.0;
+
+    static double FromLocal(const QDate& date, const QTime& time);
+    // Converts to local time first; an invalid date gives Missing.
+    static double FromDateTime(const QDateTime& moment);
+    // Local midnight of the date; an invalid date gives Missing.
+    static double FromDate(const QDate& date);
+    // The local calendar date and time of an OLE date; false for a value out of range.
+    static bool ToLocal(double ole, QDate* date, QTime* time);
+    // "YYYY-MM-DD HH:MM:SS", or "" for Missing.
+    static QString Format(double ole);
+};

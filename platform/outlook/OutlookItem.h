@@ -1,0 +1,58 @@
+#pragma once
+// An Outlook item of the stand-in: a contact, distribution list, appointment, task or note read
+// from a store file. It has exactly the members of its own class (OutlookMembers.h) plus
+// "Delete", and appointments and tasks "GetRecurrencePattern". The object stays usable for
+// Delete for as long as it is held, whatever else is deleted meanwhile.
+
+#include "platform/com/DispatchObject.h"
+#include "platform/outlook/ItemParser.h"
+#include "platform/outlook/PimStore.h"
+
+#include <memory>
+
+class OutlookItem : public DispatchObject
+{
+public:
+    OutlookItem(std::shared_ptr<PimStore> store, std::shared_ptr<StoreFile> file, ParsedItem item,
+                bool inDeletedItems);
+
+    ItemClass Class() const { return m_item.itemClass; }
+    const ItemValues& Values() const { return m_item.values; }
+
+    // A member's value as a variant of the member's type; an absent value is the type's empty one.
+    HRESULT Get(MemberId id, VARIANT* result) const;
+    HRESULT Delete(const DISPPARAMS& args, VARIANT* result);
+    HRESULT GetRecurrencePattern(const DISPPARAMS& args, VARIANT* result);
+
+    // The properties of class `itemClass` as a member table whose getters call `get` on the object.
+    template <class Object> static MemberTable PropertiesOf(ItemClass itemClass);
+
+    // Statuses of a refused Delete.
+    static constexpr HRESULT ObjectChanged = MakeFailure(0x80040109u); // changed since it was read
+    static constexpr HRESULT ObjectDeleted = MakeFailure(0x8004010Au); // already deleted
+
+private:
+    static const MemberTable& Members(ItemClass itemClass);
+    std::string DeletedItemName() const;
+
+    std::shared_ptr<PimStore> m_store;
+    std::shared_ptr<StoreFile> m_file;
+    ParsedItem m_item;
+    bool m_inDeletedItems;
+    bool m_deleted = false;
+};
+
+template <class Object> MemberTable OutlookItem::PropertiesOf(ItemClass itemClass)
+{
+    MemberTable table;
+    for (std::size_t i = 0; i < OutlookMembers::Count(); ++i) {
+        const MemberId id = MemberId(i);
+        if (!OutlookMembers::Has(id, itemClass))
+            continue;
+        table.Add(OutlookMembers::Info(id).name, MemberKind::Property, 0, 0,
+                  [id](DispatchObject& self, const DISPPARAMS&, VARIANT* result) {
+                      return static_cast<Object&>(self).Get(id, result);
+                  });
+    }
+    return table;
+}

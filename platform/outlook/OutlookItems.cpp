@@ -1,0 +1,54 @@
+#include "platform/outlook/OutlookItems.h"
+
+#include "platform/outlook/OutlookItem.h"
+
+OutlookItems::OutlookItems(std::shared_ptr<PimStore> store, StoreFolder folder)
+    : DispatchObject(&Members()), m_store(std::move(store)), m_folder(std::move(folder)),
+      m_inDeletedItems(m_store->InDeletedItems(m_folder.Path()))
+{
+}
+
+const MemberTable& OutlookItems::Members()
+{
+    static const MemberTable table = MemberTable()
+                                         .Method(u"GetFirst", &OutlookItems::GetFirst)
+                                         .Method(u"GetNext", &OutlookItems::GetNext);
+    return table;
+}
+
+HRESULT OutlookItems::GetFirst(const DISPPARAMS&, VARIANT* result)
+{
+    m_files = m_folder.ItemFiles();
+    m_nextFile = 0;
+    m_pending.clear();
+    m_file.reset();
+    m_started = true;
+    return Next(result);
+}
+
+HRESULT OutlookItems::GetNext(const DISPPARAMS& args, VARIANT* result)
+{
+    if (!m_started)
+        return GetFirst(args, result);
+    return Next(result);
+}
+
+HRESULT OutlookItems::Next(VARIANT* result)
+{
+    // Files are read as the walk reaches them, so a large folder never sits in memory twice.
+    while (m_pending.empty() && m_nextFile < m_files.size()) {
+        const StoreFolder::ItemFileEntry& entry = m_files[m_nextFile++];
+        m_file = StoreFile::Open(entry.path, entry.kind);
+        std::vector<ParsedItem> items;
+        ItemParser::ReadFile(*m_file, entry.journal, &items);
+        for (ParsedItem& item : items)
+            m_pending.push_back(std::move(item));
+    }
+    if (m_pending.empty()) {
+        m_file.reset();
+        return VariantSetDispatch(result, nullptr);
+    }
+    OutlookItem* item = new OutlookItem(m_store, m_file, std::move(m_pending.front()), m_inDeletedItems);
+    m_pending.pop_front();
+    return VariantAttachDispatch(result, item);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A folder's item collection: "GetFirst" and "GetNext" each return a new item object, in file
+// name order and in order within each file, and a null object after the last. Files are read
+// one at a time as the walk reaches them.
+
+#include "platform/com/DispatchObject.h"
+#include "platform/outlook/ItemParser.h"
+#include "platform/outlook/PimStore.h"
+#include "platform/outlook/StoreFolder.h"
+
+#include <deque>
+#include <memory>
+
+class OutlookItems : public DispatchObject
+{
+public:
+    OutlookItems(std::shared_ptr<PimStore> store, StoreFolder folder);
+
+    HRESULT GetFirst(const DISPPARAMS& args, VARIANT* result);
+    HRESULT GetNext(const DISPPARAMS& args, VARIANT* result);
+
+private:
+    static const MemberTable& Members();
+    HRESULT Next(VARIANT* result);
+
+    std::shared_ptr<PimStore> m_store;
+    StoreFolder m_folder;
+    bool m_inDeletedItems;
+    bool m_started = false;
+    std::vector<StoreFolder::ItemFileEntry> m_files;
+    std::size_t m_nextFile = 0;
+    std::shared_ptr<StoreFile> m_file;
+    std::deque<ParsedItem> m_pending;
+};

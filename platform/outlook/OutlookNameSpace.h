@@ -1,0 +1,27 @@
+#pragma once
+// The "MAPI" namespace: "Logon"(profile, password) opens a profile of profiles.ini,
+// "GetDefaultFolder"(n) gives Deleted Items (3), Calendar (9), Contacts (10), Notes (12) or
+// Tasks (13) of the open profile. Without a Logon the default profile opens on first use.
+// A profile with a password hash refuses a wrong password, and opening it without a Logon,
+// with E_ACCESSDENIED.
+
+#include "platform/com/DispatchObject.h"
+#include "platform/outlook/PimStore.h"
+
+#include <memory>
+
+class OutlookNameSpace : public DispatchObject
+{
+public:
+    OutlookNameSpace();
+
+    HRESULT Logon(const DISPPARAMS& args, VARIANT* result);
+    HRESULT GetDefaultFolder(const DISPPARAMS& args, VARIANT* result);
+    HRESULT GetCurrentProfileName(VARIANT* result);
+
+private:
+    static const MemberTable& Members();
+    HRESULT Open(const QString& profile, const QString* password);
+
+    std::shared_ptr<PimStore> m_store;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The stand-in's profiles, as listed in $XDG_CONFIG_HOME/pimstore/profiles.ini:
+//
+//     [General]
+//     DefaultProfile=Outlook
+//     [Outlook]
+//     Path=/home/ann/.local/share/pimstore/Outlook
+//     Contacts=/home/ann/.contacts/default     ; optional, likewise Calendar=, Tasks=, Notes=
+//     PasswordHash=pbkdf2-sha256$...           ; optional: Logon then wants the password
+//
+// Without the file there is one profile, "Outlook", stored under $XDG_DATA_HOME/pimstore/Outlook.
+// Names and keys compare without regard to case; the first of two equal keys wins.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+struct Profile
+{
+    QString name;
+    std::string path; // the store's directory
+    std::string contacts, calendar, tasks, notes; // default folders kept elsewhere, or empty
+    QString passwordHash;
+};
+
+class ProfileList
+{
+public:
+    static std::string ConfigFile();
+    // $XDG_DATA_HOME/pimstore: where stores live unless a profile says otherwise.
+    static std::string DataRoot();
+    static QString BuiltInProfile() { return QStringLiteral("Outlook"); }
+
+    // Reads the profiles. A missing file gives the built-in profile; an unreadable one fails.
+    bool Load(QString* problem);
+    QString DefaultProfile() const { return m_default; }
+    // The profile of that name; an empty name is the default profile. Null when there is none.
+    const Profile* Find(const QString& name) const;
+    const std::vector<Profile>& Profiles() const { return m_profiles; }
+
+    // A name usable as an INI section and as a directory name: no brackets, separators,
+    // control characters or leading dot.
+    static bool IsValidName(const QString& name);
+    // Adds the profile, or updates its Path and PasswordHash, keeping every other line of the
+    // file; the first profile written becomes the default. The file is replaced atomically.
+    static bool Save(const Profile& profile, QString* problem);
+
+private:
+    QString m_default;
+    std::vector<Profile> m_profiles;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Turns the first RRULE of an event or to-do into the fields of Outlook's recurrence pattern
+// (RecurrenceType, Interval, DayOfWeekMask, DayOfMonth, Instance, MonthOfYear, PatternEndDate and
+// their companions), as the member table of OutlookMembers.h describes.
+
+#include "platform/outlook/ItemValues.h"
+
+namespace KCalendarCore {
+class Incidence;
+}
+
+class RecurrenceMapper
+{
+public:
+    // Sets IsRecurring and the pattern members; an incidence without an RRULE gets IsRecurring
+    // false and no pattern.
+    static void Map(const KCalendarCore::Incidence& incidence, ItemValues* values);
+    // Outlook's day-of-week bit of an ISO weekday (1 Monday ... 7 Sunday): Sunday 1 ... Saturday 64.
+    static int DayBit(int isoWeekday) { return 1 << (isoWeekday % 7); }
+};

@@ -1,0 +1,27 @@
+#include "platform/outlook/StandinLog.h"
+
+#include <cstdio>
+
+namespace {
+StandinLog::Sink& CurrentSink()
+{
+    static StandinLog::Sink sink;
+    return sink;
+}
+} // namespace
+
+void StandinLog::Report(const QString& message)
+{
+    const StandinLog::Sink& sink = CurrentSink();
+    if (sink) {
+        sink(message);
+        return;
+    }
+    const QByteArray line = "pimstore: " + message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+}
+
+void StandinLog::SetSink(Sink sink)
+{
+    CurrentSink() = std::move(sink);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The stand-in's own diagnostic channel: what it had to skip or could not do, one line each on
+// standard error ("pimstore: ..."). A test or a tool can take the lines instead. Passwords never
+// reach this channel.
+
+#include <QString>
+
+#include <functional>
+
+class StandinLog
+{
+public:
+    using Sink = std::function<void(const QString& line)>;
+
+    static void Report(const QString& message);
+    // Takes every later line; an empty sink gives the lines back to standard error.
+    static void SetSink(Sink sink);
+};

@@ -1,0 +1,484 @@
+#include "platform/outlook/StoreFile.h"
+
+#include "platform/outlook/ContentHash.h"
+#include "platform/outlook/StandinLog.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+namespace {
+constexpr std::string_view kJournalMagic = "PIMSTORE-JOURNAL 1";
+
+std::map<std::string, std::weak_ptr<StoreFile>>& Registry()
+{
+    static std::map<std::string, std::weak_ptr<StoreFile>> files;
+    return files;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == ' ') {
+            if (i > start)
+                words.push_back(line.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return words;
+}
+
+bool ToNumber(std::string_view text, std::int64_t* value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    std::int64_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    *value = number;
+    return true;
+}
+} // namespace
+
+std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, FileKind kind)
+{
+    auto& files = Registry();
+    auto found = files.find(path);
+    if (found != files.end()) {
+        if (std::shared_ptr<StoreFile> alive = found->second.lock())
+            return alive;
+    }
+    // Forget files nobody holds any more, now and then, so the registry stays the size of what is open.
+    if (files.size() >= 1024 && files.size() % 1024 == 0) {
+        for (auto it = files.begin(); it != files.end();)
+            it = it->second.expired() ? files.erase(it) : std::next(it);
+    }
+    std::shared_ptr<StoreFile> file(new StoreFile(path, kind));
+    files[path] = file;
+    return file;
+}
+
+StoreFile::StoreFile(std::string path, FileKind kind) : m_path(std::move(path)), m_kind(kind) {}
+
+StoreFile::~StoreFile()
+{
+    if (m_journalEntries > 0) {
+        QString problem;
+        if (!Compact(&problem))
+            StandinLog::Report(QStringLiteral("could not rewrite %1 without its deleted items (%2); "
+                                              "its journal keeps them deleted")
+                                   .arg(FileOps::Display(m_path), problem));
+    }
+    if (m_journalFd >= 0)
+        ::close(m_journalFd);
+}
+
+std::string StoreFile::JournalName(const std::string& fileName)
+{
+    return "." + fileName + ".pimstore-journal";
+}
+
+void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, bool journalListed)
+{
+    const std::string_view text(content);
+    const ComponentScan scan = m_kind == FileKind::VCard ? ComponentScanner::ScanVCards(text)
+                                                         : ComponentScanner::ScanCalendar(text);
+    m_blocks.clear();
+    m_blocks.reserve(scan.blocks.size());
+    for (const Block& block : scan.blocks)
+        m_blocks.push_back(BlockState{block, ContentHash::Of(text.substr(block.begin, block.end - block.begin)), false});
+    m_crlf = scan.crlf;
+    m_problems = scan.problems;
+    m_calendarPrefix.clear();
+    const char* lineBreak = m_crlf ? "\r\n" : "\n";
+    for (std::size_t c = 0; c < scan.calendars.size(); ++c) {
+        const CalendarFrame& frame = scan.calendars[c];
+        std::string prefix = std::string("BEGIN:VCALENDAR") + lineBreak;
+        prefix.append(text.substr(frame.headerBegin, frame.headerEnd - frame.headerBegin));
+        if (!prefix.empty() && prefix.back() != '\n')
+            prefix += lineBreak;
+        for (const BlockState& state : m_blocks)
+            if (state.block.calendar == c && state.block.kind == BlockKind::TimeZone && !state.block.problem)
+                prefix.append(text.substr(state.block.begin, state.block.end - state.block.begin));
+        if (!prefix.empty() && prefix.back() != '\n')
+            prefix += lineBreak;
+        m_calendarPrefix.push_back(std::move(prefix));
+    }
+    m_identity = identity;
+    m_contentHash = ContentHash::Of(text);
+    m_known = true;
+    m_gone = false;
+
+    m_journalEntries = 0;
+    if (m_journalFd >= 0) {
+        ::close(m_journalFd);
+        m_journalFd = -1;
+    }
+    std::vector<BlockRef> entries;
+    if (!journalListed || !LoadJournal(&entries))
+        return;
+    // LoadJournal checked that the journal describes exactly this content.
+    for (const BlockRef& entry : entries) {
+        for (BlockState& state : m_blocks) {
+            if (!state.removed && std::int64_t(state.block.begin) == entry.offset &&
+                state.block.end - state.block.begin == entry.length && state.hash == entry.hash) {
+                state.removed = true;
+                ++m_journalEntries;
+                break;
+            }
+        }
+    }
+}
+
+bool StoreFile::LoadJournal(std::vector<BlockRef>* entries) const
+{
+    const std::string journal = FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
+    std::string text;
+    QString problem;
+    if (!FileOps::ReadFile(journal, &text, nullptr, &problem))
+        return false;
+    std::size_t position = 0;
+    int lineNumber = 0;
+    bool matches = false;
+    while (position < text.size()) {
+        const std::size_t newline = text.find('\n', position);
+        if (newline == std::string::npos)
+            break; // a line cut short by a crash: its deletion never completed
+        const std::string_view line(text.data() + position, newline - position);
+        position = newline + 1;
+        const std::vector<std::string_view> words = SplitWords(line);
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (line != kJournalMagic)
+                break;
+            continue;
+        }
+        if (lineNumber == 2) {
+            std::int64_t size = 0;
+            std::uint64_t hash = 0;
+            matches = words.size() == 3 && words[0] == "BASE" && ToNumber(words[1], &size) &&
+                      ContentHash::FromHex(words[2], &hash) && size == m_identity.size && hash == m_contentHash;
+            if (!matches)
+                break;
+            continue;
+        }
+        std::int64_t offset = 0;
+        std::int64_t length = 0;
+        std::uint64_t hash = 0;
+        if (words.size() == 4 && words[0] == "DEL" && ToNumber(words[1], &offset) && ToNumber(words[2], &length) &&
+            ContentHash::FromHex(words[3], &hash))
+            entries->push_back(BlockRef{offset, std::uint32_t(length), hash});
+    }
+    if (!matches) {
+        // The file was rewritten after the journal was started (by the stand-in's own rewrite,
+        // cut short before the journal went, or by another program): its deletions are not those
+        // of this content. Their copies are in Deleted Items already.
+        StandinLog::Report(QStringLiteral("dropped the deletion journal of %1: it does not match the file").arg(FileOps::Display(m_path)));
+        ::unlink(journal.c_str());
+        FileOps::SyncDirectory(FileOps::DirectoryOf(m_path));
+        entries->clear();
+        return false;
+    }
+    return true;
+}
+
+void StoreFile::DropJournal()
+{
+    if (m_journalFd >= 0) {
+        ::close(m_journalFd);
+        m_journalFd = -1;
+    }
+    const std::string journal = FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
+    if (::unlink(journal.c_str()) == 0)
+        FileOps::SyncDirectory(FileOps::DirectoryOf(m_path));
+    m_journalEntries = 0;
+}
+
+bool StoreFile::Read(std::string* content, ComponentScan* scan, std::vector<bool>* removed, bool journalListed,
+                     QString* problem)
+{
+    FileIdentity identity;
+    if (!FileOps::ReadFile(m_path, content, &identity, problem))
+        return false;
+    const bool unchanged = m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
+    if (!unchanged) {
+        const bool ownJournal = m_journalFd >= 0;
+        Adopt(*content, identity, journalListed || ownJournal);
+        if (m_journalEntries > 0 && !ownJournal) {
+            // Deletions of an earlier run that did not get to rewrite the file: finish them now.
+            QString compactProblem;
+            if (Compact(&compactProblem)) {
+                if (!FileOps::ReadFile(m_path, content, &identity, problem)) {
+                    content->clear();
+                    identity = FileIdentity{};
+                }
+                Adopt(*content, identity, false);
+            } else {
+                StandinLog::Report(QStringLiteral("could not finish the deletions in %1: %2")
+                                       .arg(FileOps::Display(m_path), compactProblem));
+            }
+        }
+    }
+    scan->blocks.clear();
+    removed->clear();
+    for (const BlockState& state : m_blocks) {
+        scan->blocks.push_back(state.block);
+        removed->push_back(state.removed);
+    }
+    scan->crlf = m_crlf;
+    scan->problems = m_problems;
+    return true;
+}
+
+const std::string& StoreFile::CalendarPrefix(std::uint32_t calendar) const
+{
+    static const std::string kNone;
+    return calendar < m_calendarPrefix.size() ? m_calendarPrefix[calendar] : kNone;
+}
+
+bool StoreFile::Refresh(QString* problem)
+{
+    FileIdentity now;
+    if (!FileOps::Identify(m_path, &now)) {
+        *problem = QStringLiteral("the file is gone");
+        m_gone = true;
+        return false;
+    }
+    if (m_known && !m_gone && now == m_identity)
+        return true;
+    std::string content;
+    FileIdentity identity;
+    if (!FileOps::ReadFile(m_path, &content, &identity, problem))
+        return false;
+    Adopt(content, identity, true);
+    return true;
+}
+
+int StoreFile::Locate(const BlockRef& ref, const std::vector<int>& taken) const
+{
+    auto free = [&](std::size_t i) {
+        if (m_blocks[i].removed)
+            return false;
+        for (const int t : taken)
+            if (t == int(i))
+                return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        const Block& block = m_blocks[i].block;
+        if (std::int64_t(block.begin) == ref.offset && block.end - block.begin == ref.length &&
+            m_blocks[i].hash == ref.hash && free(i))
+            return int(i);
+    }
+    // Not where it was (the file was rewritten): the same text anywhere in the file is the item.
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        const Block& block = m_blocks[i].block;
+        if (block.end - block.begin == ref.length && m_blocks[i].hash == ref.hash && free(i))
+            return int(i);
+    }
+    return -1;
+}
+
+std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes) const
+{
+    const char* lineBreak = m_crlf ? "\r\n" : "\n";
+    std::string text;
+    if (m_kind == FileKind::Calendar && !indexes.empty()) {
+        const std::uint32_t calendar = m_blocks[std::size_t(indexes.front())].block.calendar;
+        if (calendar < m_calendarPrefix.size())
+            text = m_calendarPrefix[calendar];
+    }
+    for (const std::string& part : bytes) {
+        text += part;
+        if (!text.empty() && text.back() != '\n')
+            text += lineBreak;
+    }
+    if (m_kind == FileKind::Calendar)
+        text += std::string("END:VCALENDAR") + lineBreak;
+    return text;
+}
+
+bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
+{
+    const std::string directory = FileOps::DirectoryOf(m_path);
+    const std::string journal = FileOps::Join(directory, JournalName(FileOps::NameOf(m_path)));
+    std::string text;
+    bool created = false;
+    if (m_journalFd < 0) {
+        if (m_journalEntries > 0) {
+            m_journalFd = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        } else {
+            ::unlink(journal.c_str()); // a leftover that matched nothing
+            m_journalFd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+            created = true;
+            text = std::string(kJournalMagic) + "\nBASE " + std::to_string(m_identity.size) + " " +
+                   ContentHash::Hex(m_contentHash) + "\n";
+        }
+        if (m_journalFd < 0) {
+            *problem = FileOps::ErrorText(errno);
+            return false;
+        }
+    }
+    for (const int index : indexes) {
+        const BlockState& state = m_blocks[std::size_t(index)];
+        text += "DEL " + std::to_string(state.block.begin) + " " + std::to_string(state.block.end - state.block.begin) +
+                " " + ContentHash::Hex(state.hash) + "\n";
+    }
+    if (!FileOps::WriteAll(m_journalFd, text) || ::fsync(m_journalFd) != 0 || (created && !FileOps::SyncDirectory(directory))) {
+        *problem = FileOps::ErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems,
+                                const std::string& name, QString* problem)
+{
+    if (blocks->empty()) {
+        *problem = QStringLiteral("the item has no stored form");
+        return DeleteOutcome::Stale;
+    }
+    std::vector<int> indexes;
+    std::vector<std::string> bytes;
+    // Find the item's components and check that they hold what was read; a file changed behind
+    // the snapshot's back is read afresh once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1)
+            m_known = false;
+        if (!Refresh(problem))
+            return m_gone ? DeleteOutcome::Stale : DeleteOutcome::Failed;
+        indexes.clear();
+        bytes.clear();
+        bool intact = true;
+        for (const BlockRef& ref : *blocks) {
+            const int index = Locate(ref, indexes);
+            if (index < 0) {
+                *problem = QStringLiteral("the item changed since it was read");
+                return DeleteOutcome::Stale;
+            }
+            const Block& block = m_blocks[std::size_t(index)].block;
+            std::string text;
+            if (!FileOps::ReadRange(m_path, std::int64_t(block.begin), block.end - block.begin, &text) ||
+                ContentHash::Of(text) != ref.hash) {
+                intact = false;
+                break;
+            }
+            indexes.push_back(index);
+            bytes.push_back(std::move(text));
+        }
+        if (intact)
+            break;
+        if (attempt == 1) {
+            *problem = QStringLiteral("the item changed since it was read");
+            return DeleteOutcome::Stale;
+        }
+    }
+
+    const std::string directory = FileOps::DirectoryOf(m_path);
+    if (!FileOps::Writable(directory) || !FileOps::Writable(m_path) ||
+        (!deletedItems.empty() && !FileOps::Writable(deletedItems))) {
+        *problem = QStringLiteral("the folder or file cannot be written");
+        return DeleteOutcome::NotWritable;
+    }
+
+    std::size_t others = 0;
+    bool anyRemoved = false;
+    for (const BlockState& state : m_blocks) {
+        anyRemoved = anyRemoved || state.removed;
+        if (!state.removed && state.block.kind != BlockKind::TimeZone)
+            ++others;
+    }
+    others -= indexes.size();
+    if (others == 0 && !anyRemoved && m_journalEntries == 0) {
+        // The file is this item alone: it moves as it is.
+        const bool ok = deletedItems.empty()
+                            ? FileOps::Remove(m_path, problem)
+                            : FileOps::MoveInto(m_path, deletedItems, FileOps::NameOf(m_path), nullptr, problem);
+        if (!ok)
+            return DeleteOutcome::Failed;
+        for (BlockState& state : m_blocks)
+            state.removed = true;
+        m_gone = true;
+        m_known = false;
+        return DeleteOutcome::Done;
+    }
+
+    std::string written;
+    if (!deletedItems.empty() && !FileOps::WriteNew(deletedItems, name, ItemText(indexes, bytes), &written, problem))
+        return DeleteOutcome::Failed;
+    if (!AppendJournal(indexes, problem)) {
+        if (!written.empty()) {
+            ::unlink(FileOps::Join(deletedItems, written).c_str());
+            FileOps::SyncDirectory(deletedItems);
+        }
+        return DeleteOutcome::Failed;
+    }
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        BlockState& state = m_blocks[std::size_t(indexes[i])];
+        state.removed = true;
+        (*blocks)[i] = BlockRef{std::int64_t(state.block.begin), std::uint32_t(state.block.end - state.block.begin),
+                                state.hash};
+    }
+    m_journalEntries += indexes.size();
+    return DeleteOutcome::Done;
+}
+
+bool StoreFile::Compact(QString* problem)
+{
+    if (m_journalEntries == 0)
+        return true;
+    std::string content;
+    FileIdentity identity;
+    if (!FileOps::ReadFile(m_path, &content, &identity, problem)) {
+        if (::access(m_path.c_str(), F_OK) != 0) {
+            // The file went away: nothing is left to rewrite.
+            DropJournal();
+            m_gone = true;
+            m_known = false;
+            return true;
+        }
+        return false;
+    }
+    if (!(identity == m_identity && ContentHash::Of(content) == m_contentHash)) {
+        // Changed since the snapshot: take it as it is now, with whatever of the journal still fits.
+        Adopt(content, identity, true);
+        if (m_journalEntries == 0)
+            return true;
+    }
+    std::string rewritten;
+    rewritten.reserve(content.size());
+    std::size_t position = 0;
+    bool itemsLeft = false;
+    for (const BlockState& state : m_blocks) {
+        if (!state.removed) {
+            itemsLeft = itemsLeft || state.block.kind != BlockKind::TimeZone;
+            continue;
+        }
+        rewritten.append(content, position, state.block.begin - position);
+        position = state.block.end;
+    }
+    rewritten.append(content, position, std::string::npos);
+    const bool ok = itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
+    if (!ok)
+        return false;
+    // Only now, with the file rewritten and synced, may the journal go.
+    DropJournal();
+    if (!itemsLeft) {
+        m_blocks.clear();
+        m_gone = true;
+        m_known = false;
+        return true;
+    }
+    FileIdentity fresh;
+    if (FileOps::Identify(m_path, &fresh))
+        Adopt(rewritten, fresh, false);
+    else
+        m_known = false;
+    return true;
+}

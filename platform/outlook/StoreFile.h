@@ -1,0 +1,119 @@
+#pragma once
+// One item file of a store (.vcf or .ics), as the stand-in reads and changes it.
+//
+// Deleting never leaves an item nowhere:
+// - An item that is its file's only component (a vdir file) is moved into Deleted Items: one
+//   rename within the file system, or a synced copy and then removal across file systems.
+// - An item of a file that holds others is first written into Deleted Items as a file of its own
+//   (synced), then a line naming its byte range and hash is appended to the file's deletion
+//   journal ".<name>.pimstore-journal" and synced: from then on the item is gone from its folder,
+//   even though the file's bytes have not changed yet. Readers apply the journal. The journal
+//   starts with the size and hash of the file it describes; a journal that no longer matches its
+//   file (the file was rewritten since) is dropped, and the items it named, whose copies are in
+//   Deleted Items already, show again rather than getting lost.
+// - The file itself is rewritten once, without the journalled items (temporary file, sync,
+//   rename, directory sync), when the last user of it lets go (at the latest when the connection
+//   closes), or when it is next opened after a crash; then the journal is removed. Deleting 5,000
+//   items of one file costs 5,000 journal lines and one rewrite, not 5,000 rewrites.
+// A crash between any two steps leaves each item in its folder, in Deleted Items, or both.
+
+#include "platform/outlook/ComponentScanner.h"
+#include "platform/outlook/FileOps.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class FileKind
+{
+    VCard,
+    Calendar,
+};
+
+// Where one component of an item stands in its file, and what it held when read.
+struct BlockRef
+{
+    std::int64_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint64_t hash = 0;
+};
+
+enum class DeleteOutcome
+{
+    Done,
+    Stale,       // the item changed or vanished since it was read: nothing was done
+    NotWritable, // its file, folder or Deleted Items cannot be written: nothing was done
+    Failed,      // an I/O error; nothing is lost, the item may show twice
+};
+
+class StoreFile
+{
+public:
+    // The one object of the file in this process, shared by every item read from it.
+    static std::shared_ptr<StoreFile> Open(const std::string& path, FileKind kind);
+    ~StoreFile();
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+
+    static std::string JournalName(const std::string& fileName);
+
+    const std::string& Path() const { return m_path; }
+    FileKind Kind() const { return m_kind; }
+
+    // Reads the file as it stands, with the deletions of its journal applied. `removed` gets a
+    // flag per component of `scan`. `journalListed` says whether the folder holds a journal for
+    // the file, so that files without one cost no extra look-up.
+    bool Read(std::string* content, ComponentScan* scan, std::vector<bool>* removed, bool journalListed,
+              QString* problem);
+    // The BEGIN:VCALENDAR line, own properties and time zones of a calendar of the file: what an
+    // item of it needs around it to be read, or written, alone.
+    const std::string& CalendarPrefix(std::uint32_t calendar) const;
+    // When the file was last modified (a fallback for items without a modification time).
+    std::int64_t ModifiedNs() const { return m_identity.mtimeNs; }
+
+    // Deletes the item made of `blocks`, moving it into the folder `deletedItems` as `name`, or
+    // for good when `deletedItems` is empty. `blocks` are updated to where the item was found.
+    DeleteOutcome Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems, const std::string& name,
+                         QString* problem);
+    // Writes pending deletions into the file and drops the journal.
+    bool Compact(QString* problem);
+    std::size_t PendingDeletions() const { return m_journalEntries; }
+
+private:
+    struct BlockState
+    {
+        Block block;
+        std::uint64_t hash = 0;
+        bool removed = false;
+    };
+
+    StoreFile(std::string path, FileKind kind);
+
+    // Takes `content` as the file's current state: scans it and applies a journal that matches it.
+    void Adopt(const std::string& content, const FileIdentity& identity, bool journalListed);
+    bool LoadJournal(std::vector<BlockRef>* entries) const;
+    void DropJournal();
+    // Brings the snapshot up to date when the file changed since it was last read.
+    bool Refresh(QString* problem);
+    // The component of the snapshot that `ref` names: the one at its offset, else one with the
+    // same text. -1 when there is none.
+    int Locate(const BlockRef& ref, const std::vector<int>& taken) const;
+    std::string ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes) const;
+    bool AppendJournal(const std::vector<int>& indexes, QString* problem);
+
+    std::string m_path;
+    FileKind m_kind;
+    bool m_known = false;
+    bool m_gone = false;
+    FileIdentity m_identity;
+    std::uint64_t m_contentHash = 0;
+    std::vector<BlockState> m_blocks;
+    // Per VCALENDAR: its BEGIN line, own properties and time zones, to wrap an item written alone.
+    std::vector<std::string> m_calendarPrefix;
+    std::vector<QString> m_problems;
+    bool m_crlf = true;
+    int m_journalFd = -1;
+    std::size_t m_journalEntries = 0;
+};

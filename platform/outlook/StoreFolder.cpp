@@ -1,0 +1,144 @@
+#include "platform/outlook/StoreFolder.h"
+
+#include "platform/outlook/FileOps.h"
+#include "platform/outlook/StandinLog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+bool EndsWithNoCase(const std::string& name, std::string_view suffix)
+{
+    if (name.size() <= suffix.size())
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = name[name.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+struct Listing
+{
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    std::set<std::string> hidden;
+};
+
+// Lists a directory: item file names, sub-directory names (both sorted by name) and the hidden
+// names. Entries whose type the directory does not tell are looked at with stat.
+Listing List(const std::string& path)
+{
+    Listing listing;
+    DIR* directory = ::opendir(path.c_str());
+    if (!directory) {
+        StandinLog::Report(QStringLiteral("cannot read folder %1: %2").arg(FileOps::Display(path), FileOps::ErrorText(errno)));
+        return listing;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') {
+            if (name != "." && name != "..")
+                listing.hidden.insert(name);
+            continue;
+        }
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat st;
+            if (::stat(FileOps::Join(path, name).c_str(), &st) != 0) {
+                StandinLog::Report(QStringLiteral("skipped %1: %2")
+                                       .arg(FileOps::Display(FileOps::Join(path, name)), FileOps::ErrorText(errno)));
+                continue;
+            }
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        FileKind kind;
+        if (type == DT_DIR)
+            listing.directories.push_back(name);
+        else if (StoreFolder::ItemFileKind(name, &kind))
+            listing.files.push_back(name); // a FIFO or device so named is refused when read
+    }
+    ::closedir(directory);
+    std::sort(listing.files.begin(), listing.files.end());
+    std::sort(listing.directories.begin(), listing.directories.end());
+    return listing;
+}
+
+bool Identify(const std::string& path, std::pair<std::uint64_t, std::uint64_t>* id)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    *id = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    return true;
+}
+} // namespace
+
+StoreFolder::StoreFolder(std::string path) : m_path(std::move(path))
+{
+    DirectoryId id;
+    if (Identify(m_path, &id))
+        m_lineage.push_back(id);
+}
+
+StoreFolder::StoreFolder(std::string path, std::vector<DirectoryId> lineage)
+    : m_path(std::move(path)), m_lineage(std::move(lineage))
+{
+}
+
+QString StoreFolder::Name() const
+{
+    return FileOps::Display(FileOps::NameOf(m_path));
+}
+
+bool StoreFolder::ItemFileKind(const std::string& name, FileKind* kind)
+{
+    if (EndsWithNoCase(name, ".vcf") || EndsWithNoCase(name, ".vcard")) {
+        *kind = FileKind::VCard;
+        return true;
+    }
+    if (EndsWithNoCase(name, ".ics") || EndsWithNoCase(name, ".ical")) {
+        *kind = FileKind::Calendar;
+        return true;
+    }
+    return false;
+}
+
+std::vector<StoreFolder> StoreFolder::SubFolders() const
+{
+    std::vector<StoreFolder> folders;
+    for (const std::string& name : List(m_path).directories) {
+        const std::string path = FileOps::Join(m_path, name);
+        DirectoryId id;
+        if (!Identify(path, &id))
+            continue;
+        if (std::find(m_lineage.begin(), m_lineage.end(), id) != m_lineage.end()) {
+            StandinLog::Report(QStringLiteral("skipped folder %1: it leads back to a folder above it").arg(FileOps::Display(path)));
+            continue;
+        }
+        std::vector<DirectoryId> lineage = m_lineage;
+        lineage.push_back(id);
+        folders.push_back(StoreFolder(path, std::move(lineage)));
+    }
+    return folders;
+}
+
+std::vector<StoreFolder::ItemFileEntry> StoreFolder::ItemFiles() const
+{
+    const Listing listing = List(m_path);
+    std::vector<ItemFileEntry> files;
+    files.reserve(listing.files.size());
+    for (const std::string& name : listing.files) {
+        FileKind kind;
+        ItemFileKind(name, &kind);
+        files.push_back(ItemFileEntry{FileOps::Join(m_path, name), kind,
+                                      listing.hidden.count(StoreFile::JournalName(name)) > 0});
+    }
+    return files;
+}

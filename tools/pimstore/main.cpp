@@ -1,0 +1,363 @@
+// pimstore: manages the stores of the Outlook stand-in (profiles, sample data, dumps).
+
+#include "platform/outlook/FileOps.h"
+#include "platform/outlook/OutlookMembers.h"
+#include "platform/outlook/OutlookStandin.h"
+#include "platform/outlook/PasswordHash.h"
+#include "platform/outlook/PimStore.h"
+#include "platform/outlook/ProfileList.h"
+#include "platform/outlook/StoreFolder.h"
+#include "tools/pimstore/DemoGenerator.h"
+#include "tools/pimstore/StoreDumper.h"
+
+#include <QStringList>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+namespace {
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char kHelp[] = R"(Usage: pimstore COMMAND [ARGUMENTS]
+
+Manages the stores of the Outlook stand-in: profiles, sample data and dumps.
+
+Commands:
+  profiles
+      List the profiles, one per line: name, store directory, and "default"
+      and "password" where they apply.
+  init PROFILE [--path DIR] [--password-stdin]
+      Add PROFILE to profiles.ini (or update its store directory) and create
+      its store. With --password-stdin the first line of standard input
+      becomes the profile's password (only a salted hash is kept).
+  demo PROFILE [--contacts N] [--events N] [--tasks N] [--notes N]
+               [--dup-rate R] [--seed S]
+      Write deterministic sample data with duplicates into the empty store of
+      PROFILE (defaults: 200 contacts, 100 events, 50 tasks, 30 notes,
+      duplicate rate 0.2, seed 1).
+  dump PROFILE FOLDER [--all] [--password-stdin]
+      Print the items of FOLDER (contacts, calendar, tasks, notes or deleted)
+      and its sub-folders as the object model reports them: one tab-separated
+      line per item, the folder path first, then the main members (with --all
+      every member as Name=value).
+  members
+      Print the table of item members: type, classes and source.
+  --help
+      Show this text.
+
+Files: $XDG_CONFIG_HOME/pimstore/profiles.ini, stores under
+$XDG_DATA_HOME/pimstore/. Exit status: 0 success, 1 failure, 2 wrong usage.
+)";
+
+int Usage(const QString& message)
+{
+    std::cerr << "pimstore: " << message.toStdString() << "\nTry 'pimstore --help'.\n";
+    return kUsage;
+}
+
+int Fail(const QString& message)
+{
+    std::cerr << "pimstore: " << message.toStdString() << "\n";
+    return kFailed;
+}
+
+QString Hex(HRESULT hr)
+{
+    return QStringLiteral("0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0'));
+}
+
+bool ReadPassword(QString* password)
+{
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    *password = QString::fromStdString(line);
+    return true;
+}
+
+// Options of the form "--name value" after the positional arguments.
+class Options
+{
+public:
+    Options(const QStringList& args, int first) : m_args(args), m_position(first) {}
+    bool Next(QString* name) { return m_position < m_args.size() ? (*name = m_args[m_position++], true) : false; }
+    bool Value(QString* value) { return m_position < m_args.size() ? (*value = m_args[m_position++], true) : false; }
+
+private:
+    QStringList m_args;
+    int m_position;
+};
+
+bool LoadProfile(const QString& name, ProfileList* profiles, const Profile** profile, QString* problem)
+{
+    if (!profiles->Load(problem))
+        return false;
+    *profile = profiles->Find(name);
+    if (!*profile) {
+        *problem = QStringLiteral("no profile named \"%1\"").arg(name);
+        return false;
+    }
+    return true;
+}
+
+int Profiles()
+{
+    ProfileList profiles;
+    QString problem;
+    if (!profiles.Load(&problem))
+        return Fail(problem);
+    for (const Profile& profile : profiles.Profiles()) {
+        QStringList fields{profile.name, QString::fromStdString(profile.path)};
+        if (profile.name == profiles.DefaultProfile())
+            fields << QStringLiteral("default");
+        if (!profile.passwordHash.isEmpty())
+            fields << QStringLiteral("password");
+        std::cout << fields.join(QLatin1Char('\t')).toStdString() << "\n";
+    }
+    return kOk;
+}
+
+bool CreateFolders(const Profile& profile, QString* problem)
+{
+    PimStore store(profile);
+    for (const int number : {10, 9, 13, 12, 3})
+        if (store.DefaultFolder(number, problem).empty())
+            return false;
+    return true;
+}
+
+int Init(const QStringList& args)
+{
+    if (args.size() < 2)
+        return Usage(QStringLiteral("init needs a profile name"));
+    Profile profile;
+    profile.name = args[1];
+    if (!ProfileList::IsValidName(profile.name))
+        return Usage(QStringLiteral("\"%1\" cannot be a profile name").arg(profile.name));
+    QString path;
+    bool askPassword = false;
+    Options options(args, 2);
+    QString option;
+    while (options.Next(&option)) {
+        if (option == QLatin1String("--path") && options.Value(&path))
+            continue;
+        if (option == QLatin1String("--password-stdin")) {
+            askPassword = true;
+            continue;
+        }
+        return Usage(QStringLiteral("unknown option %1").arg(option));
+    }
+    ProfileList profiles;
+    QString problem;
+    if (!profiles.Load(&problem))
+        return Fail(problem);
+    // An existing profile keeps its folders and password unless told otherwise.
+    if (const Profile* existing = profiles.Find(profile.name))
+        profile = *existing;
+    if (!path.isEmpty())
+        profile.path = path.startsWith(QLatin1Char('/')) ? path.toStdString()
+                                                         : FileOps::Join(ProfileList::DataRoot(), path.toStdString());
+    if (profile.path.empty())
+        profile.path = FileOps::Join(ProfileList::DataRoot(), profile.name.toStdString());
+    if (askPassword) {
+        QString password;
+        if (!ReadPassword(&password) || password.isEmpty())
+            return Usage(QStringLiteral("--password-stdin found no password on standard input"));
+        profile.passwordHash = PasswordHash::Make(password);
+        if (profile.passwordHash.isEmpty())
+            return Fail(QStringLiteral("could not hash the password"));
+    }
+    if (!ProfileList::Save(profile, &problem) || !CreateFolders(profile, &problem))
+        return Fail(problem);
+    std::cout << profile.name.toStdString() << "\t" << profile.path << "\n";
+    return kOk;
+}
+
+bool ParseCount(const QString& text, int* value)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < 0 || number > 10000000)
+        return false;
+    *value = number;
+    return true;
+}
+
+int Demo(const QStringList& args)
+{
+    if (args.size() < 2)
+        return Usage(QStringLiteral("demo needs a profile name"));
+    DemoOptions demo;
+    Options options(args, 2);
+    QString option;
+    QString value;
+    while (options.Next(&option)) {
+        if (!options.Value(&value))
+            return Usage(QStringLiteral("%1 needs a value").arg(option));
+        bool ok = true;
+        if (option == QLatin1String("--contacts"))
+            ok = ParseCount(value, &demo.contacts);
+        else if (option == QLatin1String("--events"))
+            ok = ParseCount(value, &demo.events);
+        else if (option == QLatin1String("--tasks"))
+            ok = ParseCount(value, &demo.tasks);
+        else if (option == QLatin1String("--notes"))
+            ok = ParseCount(value, &demo.notes);
+        else if (option == QLatin1String("--dup-rate")) {
+            demo.dupRate = value.toDouble(&ok);
+            ok = ok && demo.dupRate >= 0 && demo.dupRate <= 10;
+        } else if (option == QLatin1String("--seed"))
+            demo.seed = value.toULongLong(&ok);
+        else
+            return Usage(QStringLiteral("unknown option %1").arg(option));
+        if (!ok)
+            return Usage(QStringLiteral("%1: \"%2\" is not a usable value").arg(option, value));
+    }
+    ProfileList profiles;
+    const Profile* profile = nullptr;
+    QString problem;
+    if (!LoadProfile(args[1], &profiles, &profile, &problem))
+        return Fail(problem);
+    PimStore store(*profile);
+    std::string folders[4];
+    const int numbers[4] = {10, 9, 13, 12};
+    for (int i = 0; i < 4; ++i) {
+        folders[i] = store.DefaultFolder(numbers[i], &problem);
+        if (folders[i].empty())
+            return Fail(problem);
+        const StoreFolder folder(folders[i]);
+        // Sample data goes into empty folders only, so that a seed always gives the same store.
+        if (!folder.ItemFiles().empty() || !folder.SubFolders().empty())
+            return Fail(QStringLiteral("%1 is not empty; demo writes into an empty store only")
+                            .arg(QString::fromStdString(folders[i])));
+    }
+    if (store.DeletedItems(&problem).empty())
+        return Fail(problem);
+    DemoGenerator generator(demo, folders[0], folders[1], folders[2], folders[3]);
+    if (!generator.Write(&problem))
+        return Fail(problem);
+    std::cout << generator.ItemsWritten() << " items written to " << profile->path << "\n";
+    return kOk;
+}
+
+bool FolderNumber(const QString& text, int* number)
+{
+    const QString name = text.toLower();
+    if (name == QLatin1String("contacts") || name == QLatin1String("10"))
+        *number = 10;
+    else if (name == QLatin1String("calendar") || name == QLatin1String("9"))
+        *number = 9;
+    else if (name == QLatin1String("tasks") || name == QLatin1String("13"))
+        *number = 13;
+    else if (name == QLatin1String("notes") || name == QLatin1String("12"))
+        *number = 12;
+    else if (name == QLatin1String("deleted") || name == QLatin1String("deleted items") || name == QLatin1String("3"))
+        *number = 3;
+    else
+        return false;
+    return true;
+}
+
+int Dump(const QStringList& args)
+{
+    if (args.size() < 3)
+        return Usage(QStringLiteral("dump needs a profile and a folder"));
+    int number = 0;
+    if (!FolderNumber(args[2], &number))
+        return Usage(QStringLiteral("\"%1\" is not a folder: contacts, calendar, tasks, notes or deleted").arg(args[2]));
+    bool everyMember = false;
+    bool askPassword = false;
+    Options options(args, 3);
+    QString option;
+    while (options.Next(&option)) {
+        if (option == QLatin1String("--all"))
+            everyMember = true;
+        else if (option == QLatin1String("--password-stdin"))
+            askPassword = true;
+        else
+            return Usage(QStringLiteral("unknown option %1").arg(option));
+    }
+    QString password;
+    if (askPassword && !ReadPassword(&password))
+        return Usage(QStringLiteral("--password-stdin found no password on standard input"));
+
+    OutlookStandin::Register();
+    StoreDumper dumper;
+    HRESULT hr = dumper.Open(args[1], password);
+    if (hr == E_ACCESSDENIED)
+        return Fail(QStringLiteral("profile \"%1\" refused the password").arg(args[1]));
+    if (FAILED(hr))
+        return Fail(QStringLiteral("cannot open profile \"%1\" (%2)").arg(args[1], Hex(hr)));
+    int items = 0;
+    hr = dumper.Dump(number, everyMember, stdout, &items);
+    if (FAILED(hr))
+        return Fail(QStringLiteral("cannot read folder %1 (%2)").arg(args[2], Hex(hr)));
+    return kOk;
+}
+
+QString ClassNames(unsigned classes)
+{
+    using namespace member_classes;
+    if (classes == Item)
+        return QStringLiteral("every item");
+    static const char* const kNames[] = {"contact", "distribution list", "appointment", "task", "note",
+                                         "recurrence pattern"};
+    QStringList names;
+    for (unsigned c = 0; c < 6; ++c)
+        if (classes & (1u << c))
+            names << QString::fromLatin1(kNames[c]);
+    return names.join(QStringLiteral(", "));
+}
+
+int Members()
+{
+    std::cout << "| Member | Type | Objects | Source |\n|---|---|---|---|\n";
+    for (std::size_t i = 0; i < OutlookMembers::Count(); ++i) {
+        const MemberInfo& info = OutlookMembers::Info(MemberId(i));
+        std::cout << "| " << QString::fromUtf16(info.name.data(), int(info.name.size())).toStdString() << " | "
+                  << OutlookMembers::TypeName(info.type) << " | " << ClassNames(info.classes).toStdString() << " | "
+                  << info.source << " |\n";
+    }
+    return kOk;
+}
+
+int Run(const QStringList& args)
+{
+    if (args.isEmpty())
+        return Usage(QStringLiteral("no command given"));
+    const QString command = args[0];
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        std::cout << kHelp;
+        return kOk;
+    }
+    if (command == QLatin1String("profiles"))
+        return args.size() == 1 ? Profiles() : Usage(QStringLiteral("profiles takes no arguments"));
+    if (command == QLatin1String("init"))
+        return Init(args);
+    if (command == QLatin1String("demo"))
+        return Demo(args);
+    if (command == QLatin1String("dump"))
+        return Dump(args);
+    if (command == QLatin1String("members"))
+        return args.size() == 1 ? Members() : Usage(QStringLiteral("members takes no arguments"));
+    return Usage(QStringLiteral("unknown command \"%1\"").arg(command));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    try {
+        return Run(args);
+    } catch (const std::exception& error) {
+        return Fail(QString::fromLocal8Bit(error.what()));
+    }
+}
