@@ -17,19 +17,19 @@ namespace {
 // Each kind lists the fields its set criteria compare, in the order the equality test reads them,
 // to a visitor that either hashes them or prefetches them. The list must name exactly the fields
 // that EqualAddr (and its siblings) compare, so that equal records always hash alike.
-template <class OlRec>
-struct FastKind;
+template <class OlRec> struct FastKind;
 
-template <>
-struct FastKind<OlAddrRec>
+template <> struct FastKind<OlAddrRec>
 {
     static CommAddrMgr* DataMgr() { return g_DupScanSources.AddrMgr ? g_DupScanSources.AddrMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.AddrDupList ? g_DupScanSources.AddrDupList() : nullptr; }
+    static CxList* DupList()
+    {
+        return g_DupScanSources.AddrDupList ? g_DupScanSources.AddrDupList() : nullptr;
+    }
     static bool Equal(const OlAddrRec* p, const OlAddrRec* q) { return EqualAddr(p, q); }
     static bool ReferenceScan() { return ScanAddr(); }
 
-    template <class Visitor>
-    static void VisitCriteria(const OlAddrRec* p, Visitor& v)
+    template <class Visitor> static void VisitCriteria(const OlAddrRec* p, Visitor& v)
     {
         const AppOption& o = g_AppOption;
         if (o.AddrFirstName)
@@ -79,16 +79,17 @@ struct FastKind<OlAddrRec>
     }
 };
 
-template <>
-struct FastKind<OlDateRec>
+template <> struct FastKind<OlDateRec>
 {
     static CommDateMgr* DataMgr() { return g_DupScanSources.DateMgr ? g_DupScanSources.DateMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.DateDupList ? g_DupScanSources.DateDupList() : nullptr; }
+    static CxList* DupList()
+    {
+        return g_DupScanSources.DateDupList ? g_DupScanSources.DateDupList() : nullptr;
+    }
     static bool Equal(const OlDateRec* p, const OlDateRec* q) { return EqualDate(p, q); }
     static bool ReferenceScan() { return ScanDate(); }
 
-    template <class Visitor>
-    static void VisitCriteria(const OlDateRec* p, Visitor& v)
+    template <class Visitor> static void VisitCriteria(const OlDateRec* p, Visitor& v)
     {
         const AppOption& o = g_AppOption;
         if (o.DateDesc)
@@ -115,16 +116,17 @@ struct FastKind<OlDateRec>
     }
 };
 
-template <>
-struct FastKind<OlTaskRec>
+template <> struct FastKind<OlTaskRec>
 {
     static CommTaskMgr* DataMgr() { return g_DupScanSources.TaskMgr ? g_DupScanSources.TaskMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.TaskDupList ? g_DupScanSources.TaskDupList() : nullptr; }
+    static CxList* DupList()
+    {
+        return g_DupScanSources.TaskDupList ? g_DupScanSources.TaskDupList() : nullptr;
+    }
     static bool Equal(const OlTaskRec* p, const OlTaskRec* q) { return EqualTask(p, q); }
     static bool ReferenceScan() { return ScanTask(); }
 
-    template <class Visitor>
-    static void VisitCriteria(const OlTaskRec* p, Visitor& v)
+    template <class Visitor> static void VisitCriteria(const OlTaskRec* p, Visitor& v)
     {
         const AppOption& o = g_AppOption;
         if (o.TodoDesc)
@@ -138,16 +140,17 @@ struct FastKind<OlTaskRec>
     }
 };
 
-template <>
-struct FastKind<OlNoteRec>
+template <> struct FastKind<OlNoteRec>
 {
     static CommNoteMgr* DataMgr() { return g_DupScanSources.NoteMgr ? g_DupScanSources.NoteMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.NoteDupList ? g_DupScanSources.NoteDupList() : nullptr; }
+    static CxList* DupList()
+    {
+        return g_DupScanSources.NoteDupList ? g_DupScanSources.NoteDupList() : nullptr;
+    }
     static bool Equal(const OlNoteRec* p, const OlNoteRec* q) { return EqualNote(p, q); }
     static bool ReferenceScan() { return ScanNote(); }
 
-    template <class Visitor>
-    static void VisitCriteria(const OlNoteRec* p, Visitor& v)
+    template <class Visitor> static void VisitCriteria(const OlNoteRec* p, Visitor& v)
     {
         const AppOption& o = g_AppOption;
         if (o.MemoDesc)
@@ -184,8 +187,7 @@ public:
             Mix(date == 0 ? 0 : std::bit_cast<std::uint64_t>(date));
     }
 
-    template <class Integer>
-    void Number(Integer value)
+    template <class Integer> void Number(Integer value)
     {
         Mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
     }
@@ -240,17 +242,13 @@ struct CriteriaPrefetch
 {
     static void Text(const char* text) { __builtin_prefetch(text); }
     static void Date(const DATE& date) { __builtin_prefetch(&date); }
-    template <class Integer>
-    static void Number(const Integer& value)
-    {
-        __builtin_prefetch(&value);
-    }
+    template <class Integer> static void Number(const Integer& value) { __builtin_prefetch(&value); }
 };
 
 // The records of a large collection lie kilobytes apart, so nearly every first touch of one misses
-// the caches. The grouping pass therefore runs as a pipeline over the walk order: a common record
-// is fetched kAhead steps before its Outlook item record is reached, that record's compared fields
-// kAhead steps before they are hashed, and the hash's table slot kAhead steps before it is probed.
+// the caches. The walk therefore runs as a pipeline (see Walk) in which each record's memory is
+// asked for kAhead steps before it is read: the common record, the compared fields, the hash's
+// table slot and the fields of the record it is likely to be compared with.
 constexpr std::size_t kAhead = 8;
 
 // next[] first holds each record's 32-bit hash (0 for a record that equals nothing), then the walk
@@ -268,14 +266,12 @@ struct Slot
 };
 constexpr std::uint32_t kEmptySlot = 0xffffffffu;
 
-template <class T>
-std::unique_ptr<T[]> TryAllocate(std::size_t count)
+template <class T> std::unique_ptr<T[]> TryAllocate(std::size_t count)
 {
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
-template <class OlRec>
-class FastScanner
+template <class OlRec> class FastScanner
 {
 public:
     using Kind = FastKind<OlRec>;
@@ -302,24 +298,12 @@ public:
     // The walk, the grouping and the replay; the duplicate list is already empty.
     void Run(CxList* dups)
     {
-        const std::size_t chased = Chase();
-        Group(chased);
+        Walk();
         m_table.reset();
         Replay(dups);
     }
 
 private:
-    // Collects the collection's common records in walk order. Only the list's own nodes are read
-    // here, so their chain of addresses is the one thing the walk waits for.
-    std::size_t Chase()
-    {
-        std::size_t n = 0;
-        const auto count = static_cast<std::size_t>(m_mgr->GetCount());
-        for (CommRec* comm = m_mgr->GetFirst(); comm && n < count; comm = m_mgr->GetNext())
-            m_entries[n++] = comm;
-        return n;
-    }
-
     CommRec* Comm(std::size_t i) const { return static_cast<CommRec*>(m_entries[i]); }
     OlRec* Rec(std::size_t i) const { return static_cast<OlRec*>(m_entries[i]); }
 
@@ -356,6 +340,20 @@ private:
 
     std::size_t SlotOf(std::uint32_t hash) const { return hash >> (32 - m_tableBits); }
 
+    // A record that likely joins a group is compared with the group's latest record: fetch that
+    // record's compared fields ahead of the comparison.
+    void Peek(std::size_t i) const
+    {
+        const std::uint32_t h = m_next[i];
+        if (h == kUngrouped)
+            return;
+        const Slot& slot = m_table[SlotOf(h)];
+        if (slot.last != kEmptySlot && slot.hash == h) {
+            CriteriaPrefetch ahead;
+            Kind::VisitCriteria(Rec(slot.last), ahead);
+        }
+    }
+
     // Puts the i-th record into its group: the group of an equal record seen before, else a new one.
     void Insert(std::size_t i)
     {
@@ -382,45 +380,79 @@ private:
         }
     }
 
-    // The walk ends at the first common record without an Outlook item record; the collection's
-    // cursor is put there, where the reference walk leaves it (the chase left it on the last one).
-    void Group(std::size_t chased)
+    // Takes the next common record from the collection's own walk. Only the list's nodes are read
+    // there, one after the other: this chain of addresses is what the walk waits for, so the other
+    // stages run for earlier records while it does.
+    void Chase(std::size_t i)
+    {
+        CommRec* comm = i == 0 ? m_mgr->GetFirst() : m_mgr->GetNext();
+        if (!comm) {
+            m_walked = i;
+            return;
+        }
+        m_entries[i] = comm;
+        __builtin_prefetch(&comm->SrcData);
+    }
+
+    // The walk and the grouping, as a pipeline: record t is chased at step t, reached kAhead steps
+    // later, hashed after kAhead more, its likely group peeked at after kAhead more and grouped
+    // after kAhead more. The walk ends at the first common record without an Outlook item record;
+    // the collection's cursor is put back there, where the reference walk leaves it, since the
+    // chase has gone on beyond it.
+    void Walk()
     {
         const std::size_t tableSize = std::size_t{1} << m_tableBits;
         for (std::size_t i = 0; i < tableSize; ++i)
             m_table[i] = Slot{kEmptySlot, 0};
         const bool foldCase = !g_AppOption.CaseSensitive;
 
-        m_walked = chased;
-        auto reach = [&](std::size_t j) {
-            if (j < m_walked && !Reach(j)) {
-                m_mgr->Seek(Comm(j));
-                m_walked = j;
+        m_walked = static_cast<std::size_t>(m_mgr->GetCount());
+        for (std::size_t t = 0; t < m_walked + 4 * kAhead; ++t) {
+            if (t < m_walked)
+                Chase(t);
+            if (t >= kAhead && t - kAhead < m_walked && !Reach(t - kAhead)) {
+                m_mgr->Seek(Comm(t - kAhead));
+                m_walked = t - kAhead;
             }
-        };
-        for (std::size_t j = 0; j < 3 * kAhead && j < m_walked; ++j)
-            __builtin_prefetch(&Comm(j)->SrcData);
-        for (std::size_t j = 0; j < 2 * kAhead; ++j)
-            reach(j);
-        for (std::size_t j = 0; j < kAhead && j < m_walked; ++j)
-            Hash(j, foldCase);
-        for (std::size_t i = 0; i < m_walked; ++i) {
-            if (i + 3 * kAhead < m_walked)
-                __builtin_prefetch(&Comm(i + 3 * kAhead)->SrcData);
-            reach(i + 2 * kAhead);
-            if (i + kAhead < m_walked)
-                Hash(i + kAhead, foldCase);
-            Insert(i);
+            if (t >= 2 * kAhead && t - 2 * kAhead < m_walked)
+                Hash(t - 2 * kAhead, foldCase);
+            if (t >= 3 * kAhead && t - 3 * kAhead < m_walked)
+                Peek(t - 3 * kAhead);
+            if (t >= 4 * kAhead && t - 4 * kAhead < m_walked)
+                Insert(t - 4 * kAhead);
+        }
+    }
+
+    bool HasDuplicates(std::size_t i) const
+    {
+        return (m_next[i] & kGroupStart) && (m_next[i] & kNone) != kNone;
+    }
+
+    // The times and flags of a group's records, which the pass reads in a chain of decisions.
+    void PrefetchGroup(std::size_t first) const
+    {
+        for (std::uint32_t j = static_cast<std::uint32_t>(first); j != kNone; j = m_next[j] & kNone) {
+            __builtin_prefetch(&Rec(j)->LastModificationTime, 1);
+            __builtin_prefetch(&Rec(j)->Flags, 1);
         }
     }
 
     // Each group's pass as the reference runs it: groups in the order of their first record, the
-    // running reference compared with each later record of its group in walk order.
+    // running reference compared with each later record of its group in walk order. The records
+    // of the next kAhead groups are fetched while one group is decided.
     void Replay(CxList* dups)
     {
+        std::size_t ahead = 0;
+        std::size_t fetched = 0;
         for (std::size_t i = 0; i < m_walked; ++i) {
-            if (!(m_next[i] & kGroupStart) || (m_next[i] & kNone) == kNone)
+            if (!HasDuplicates(i))
                 continue;
+            for (; fetched < kAhead && ahead < m_walked; ++ahead)
+                if (HasDuplicates(ahead)) {
+                    PrefetchGroup(ahead);
+                    ++fetched;
+                }
+            --fetched;
             OlRec* r = Rec(i);
             for (std::uint32_t j = m_next[i] & kNone; j != kNone; j = m_next[j] & kNone) {
                 OlRec* q = Rec(j);
@@ -445,8 +477,7 @@ private:
     std::size_t m_walked = 0;
 };
 
-template <class OlRec>
-bool FastScan()
+template <class OlRec> bool FastScan()
 {
     using Kind = FastKind<OlRec>;
     auto* mgr = Kind::DataMgr();
@@ -462,7 +493,19 @@ bool FastScan()
 }
 } // namespace
 
-bool FastScanAddr() { return FastScan<OlAddrRec>(); }
-bool FastScanDate() { return FastScan<OlDateRec>(); }
-bool FastScanTask() { return FastScan<OlTaskRec>(); }
-bool FastScanNote() { return FastScan<OlNoteRec>(); }
+bool FastScanAddr()
+{
+    return FastScan<OlAddrRec>();
+}
+bool FastScanDate()
+{
+    return FastScan<OlDateRec>();
+}
+bool FastScanTask()
+{
+    return FastScan<OlTaskRec>();
+}
+bool FastScanNote()
+{
+    return FastScan<OlNoteRec>();
+}

@@ -59,24 +59,53 @@ void* CountedAllocOrThrow(std::size_t size)
 }
 } // namespace
 
-void* operator new(std::size_t size) { return CountedAllocOrThrow(size); }
-void* operator new[](std::size_t size) { return CountedAllocOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void* operator new(std::size_t size)
+{
+    return CountedAllocOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+    return CountedAllocOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept
+{
+    CountedFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+    CountedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    CountedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    CountedFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    CountedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    CountedFree(p);
+}
 
 namespace {
 CommAddrMgr* g_contacts = nullptr;
 CxList* g_dups = nullptr;
 int g_builtCount = -1;
 
-template <std::size_t N>
-void SetText(char (&buf)[N], const std::string& text)
+template <std::size_t N> void SetText(char (&buf)[N], const std::string& text)
 {
     std::snprintf(buf, N, "%s", text.c_str());
 }
@@ -90,10 +119,10 @@ void BuildContacts(int count)
         return;
     g_contacts->Clear();
     g_dups->RemoveAll(false);
-    static const char* const firsts[] = {"Anna", "Ben", "Carla", "David", "Eva", "Felix", "Greta", "Hugo",
-                                         "Ida", "Jonas", "Karin", "Lukas", "Mia", "Noah", "Olga", "Paul"};
-    static const char* const lasts[] = {"Adler", "Becker", "Fischer", "Hoffmann", "Koch", "Meyer",
-                                        "Neumann", "Richter", "Schmidt", "Wagner", "Weber", "Zimmermann"};
+    static const char* const firsts[] = {"Anna", "Ben",   "Carla", "David", "Eva", "Felix", "Greta", "Hugo",
+                                         "Ida",  "Jonas", "Karin", "Lukas", "Mia", "Noah",  "Olga",  "Paul"};
+    static const char* const lasts[] = {"Adler",   "Becker",  "Fischer", "Hoffmann", "Koch",  "Meyer",
+                                        "Neumann", "Richter", "Schmidt", "Wagner",   "Weber", "Zimmermann"};
     std::mt19937 rng(20261216);
     auto ol = std::make_unique<OlAddrRec>();
     std::vector<int> uniques;
@@ -149,7 +178,8 @@ void RunScan(benchmark::State& state, bool (*scan)(), bool caseSensitive)
 
 void Register(const char* name, bool (*scan)(), bool caseSensitive, int count, int iterations)
 {
-    auto* b = benchmark::RegisterBenchmark(name, [=](benchmark::State& state) { RunScan(state, scan, caseSensitive); });
+    auto* b = benchmark::RegisterBenchmark(
+        name, [=](benchmark::State& state) { RunScan(state, scan, caseSensitive); });
     b->Arg(count)->Unit(benchmark::kMillisecond);
     if (iterations > 0)
         b->Iterations(iterations);

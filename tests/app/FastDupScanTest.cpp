@@ -2,9 +2,9 @@
 // under many criteria sets and both case settings, both must leave identical DupMark flags, Owner
 // links, duplicate lists and collection cursors.
 
+#include "app/FastDupScan.h"
 #include "app/Apputil.h"
 #include "app/DupRules.h"
-#include "app/FastDupScan.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,7 @@
 namespace {
 using Rng = std::mt19937_64;
 
-template <class Mgr>
-struct Current
+template <class Mgr> struct Current
 {
     static inline Mgr* mgr = nullptr;
     static inline CxList* dups = nullptr;
@@ -34,24 +33,47 @@ struct Current
 // blank, letters outside a to z (UTF-8 and Latin-1 bytes whose low seven bits are letters), the
 // neighbours of the letter ranges, empty texts, and lengths around the hash's eight-byte words.
 constexpr std::array<std::string_view, 26> kTexts = {
-    "",         "smith",    "Smith",     "SMITH",        "smith ",           " smith",   "M\xc3\xbcller",
-    "M\xc3\x9cLLER", "m\xc3\xbcller", "anna-lena", "Anna-Lena", "x", "X",            "a`{",      "A@[",
+    "",
+    "smith",
+    "Smith",
+    "SMITH",
+    "smith ",
+    " smith",
+    "M\xc3\xbcller",
+    "M\xc3\x9cLLER",
+    "m\xc3\xbcller",
+    "anna-lena",
+    "Anna-Lena",
+    "x",
+    "X",
+    "a`{",
+    "A@[",
     "\xe1"
     "bc",
     "\xc1"
     "bc",
-    "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefghijklmnop", "ABCDEFGHIJKLMNOp", "ann@example.org",
-    "Ann@Example.ORG", "Line one\r\nline TWO", "The quick brown fox jumps over the lazy dog, twice: THE QUICK BROWN FOX"};
+    "abcdefgh",
+    "ABCDEFGH",
+    "abcdefghi",
+    "abcdefghijklmnop",
+    "ABCDEFGHIJKLMNOp",
+    "ann@example.org",
+    "Ann@Example.ORG",
+    "Line one\r\nline TWO",
+    "The quick brown fox jumps over the lazy dog, twice: THE QUICK BROWN FOX"};
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Dates: both zeros, a NaN, one second apart, within the zero-date bound on either side, Outlook's
 // missing date, a date before 1899-12-30 and an infinity.
-const std::array<double, 11> kDates = {0.0,   -0.0,     kNaN, 45000.5, 45000.5 + 1.0 / 86400, 1e-6, -1e-6,
-                                       949998.0, -1.25, std::numeric_limits<double>::infinity(), 45000.5};
+const std::array<double, 11> kDates = {
+    0.0,    -0.0,  kNaN,     45000.5, 45000.5 + 1.0 / 86400,
+    1e-6,   -1e-6, 949998.0, -1.25,   std::numeric_limits<double>::infinity(),
+    45000.5};
 
 // Modification and creation times: zero, near-zero, equal times and an occasional NaN.
-const std::array<double, 10> kTimes = {0.0, -0.0, 5e-6, 45000.0, 45000.5, 45000.5, 45001.0, 45001.0, 45002.25, kNaN};
+const std::array<double, 10> kTimes = {0.0,     -0.0,    5e-6,    45000.0,  45000.5,
+                                       45000.5, 45001.0, 45001.0, 45002.25, kNaN};
 
 void SetText(char* buf, std::size_t size, std::string_view text)
 {
@@ -66,13 +88,11 @@ void SetText(char* buf, std::size_t size, std::string_view text)
 class FieldDraw
 {
 public:
-    FieldDraw(Rng& rng, double redraw, double caseFlip) : m_rng(rng), m_redraw(redraw), m_caseFlip(caseFlip) {}
-
-    template <std::size_t N>
-    void Text(char (&buf)[N])
+    FieldDraw(Rng& rng, double redraw, double caseFlip) : m_rng(rng), m_redraw(redraw), m_caseFlip(caseFlip)
     {
-        Text(buf, N);
     }
+
+    template <std::size_t N> void Text(char (&buf)[N]) { Text(buf, N); }
 
     void Text(char* buf, std::size_t size)
     {
@@ -90,14 +110,16 @@ public:
             date = kDates[Pick(kDates.size())];
     }
 
-    template <class Integer>
-    void Number(Integer& value, int lo, int hi)
+    template <class Integer> void Number(Integer& value, int lo, int hi)
     {
         if (Chance(m_redraw))
             value = static_cast<Integer>(std::uniform_int_distribution<int>(lo, hi)(m_rng));
     }
 
-    std::size_t Pick(std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(m_rng); }
+    std::size_t Pick(std::size_t size)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(m_rng);
+    }
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
 
 private:
@@ -121,22 +143,23 @@ struct AddrKind
         g_DupScanSources.AddrDupList = withDups ? +[] { return Current<Mgr>::dups; } : nullptr;
     }
     static constexpr std::array criteria = {
-        &AppOption::AddrFirstName, &AppOption::AddrMiddleName, &AppOption::AddrLastName,   &AppOption::AddrEmail1,
-        &AppOption::AddrEmail2,    &AppOption::AddrEmail3,     &AppOption::AddrBusiPhone,  &AppOption::AddrHomePhone,
-        &AppOption::AddrBusiAddr,  &AppOption::AddrHomeAddr,   &AppOption::AddrMobilePhone, &AppOption::AddrCompany,
+        &AppOption::AddrFirstName, &AppOption::AddrMiddleName,  &AppOption::AddrLastName,
+        &AppOption::AddrEmail1,    &AppOption::AddrEmail2,      &AppOption::AddrEmail3,
+        &AppOption::AddrBusiPhone, &AppOption::AddrHomePhone,   &AppOption::AddrBusiAddr,
+        &AppOption::AddrHomeAddr,  &AppOption::AddrMobilePhone, &AppOption::AddrCompany,
         &AppOption::AddrTitle,     &AppOption::AddrFax};
     static void Draw(Ol& r, FieldDraw& d)
     {
-        for (char* text : {r.FirstName, r.MiddleName, r.LastName, r.Email1Address, r.Email2Address, r.Email3Address,
-                           r.CompanyName})
+        for (char* text : {r.FirstName, r.MiddleName, r.LastName, r.Email1Address, r.Email2Address,
+                           r.Email3Address, r.CompanyName})
             d.Text(text, 64);
         for (char* text : {r.BusinessTelephoneNumber, r.HomeTelephoneNumber, r.Home2TelephoneNumber,
                            r.BusinessAddressCountry, r.BusinessAddressState, r.BusinessAddressCity,
-                           r.HomeAddressCountry, r.HomeAddressState, r.HomeAddressCity, r.MobileTelephoneNumber,
-                           r.BusinessFaxNumber, r.HomeFaxNumber})
+                           r.HomeAddressCountry, r.HomeAddressState, r.HomeAddressCity,
+                           r.MobileTelephoneNumber, r.BusinessFaxNumber, r.HomeFaxNumber})
             d.Text(text, 24);
-        for (char* text : {r.BusinessAddressPostalCode, r.BusinessAddressPostOfficeBox, r.HomeAddressPostalCode,
-                           r.HomeAddressPostOfficeBox})
+        for (char* text : {r.BusinessAddressPostalCode, r.BusinessAddressPostOfficeBox,
+                           r.HomeAddressPostalCode, r.HomeAddressPostOfficeBox})
             d.Text(text, 12);
         d.Text(r.BusinessAddressStreet);
         d.Text(r.HomeAddressStreet);
@@ -160,9 +183,9 @@ struct DateKind
         g_DupScanSources.DateMgr = withMgr ? +[] { return Current<Mgr>::mgr; } : nullptr;
         g_DupScanSources.DateDupList = withDups ? +[] { return Current<Mgr>::dups; } : nullptr;
     }
-    static constexpr std::array criteria = {&AppOption::DateDesc,        &AppOption::DateStartTime,
-                                            &AppOption::DateEndTime,     &AppOption::DateAllDayEvent,
-                                            &AppOption::DateLocation,    &AppOption::DateNotes,
+    static constexpr std::array criteria = {&AppOption::DateDesc,     &AppOption::DateStartTime,
+                                            &AppOption::DateEndTime,  &AppOption::DateAllDayEvent,
+                                            &AppOption::DateLocation, &AppOption::DateNotes,
                                             &AppOption::DateRepeat};
     static void Draw(Ol& r, FieldDraw& d)
     {
@@ -198,8 +221,8 @@ struct TaskKind
         g_DupScanSources.TaskMgr = withMgr ? +[] { return Current<Mgr>::mgr; } : nullptr;
         g_DupScanSources.TaskDupList = withDups ? +[] { return Current<Mgr>::dups; } : nullptr;
     }
-    static constexpr std::array criteria = {&AppOption::TodoDesc, &AppOption::TodoPriority, &AppOption::TodoDueDate,
-                                            &AppOption::TodoNotes};
+    static constexpr std::array criteria = {&AppOption::TodoDesc, &AppOption::TodoPriority,
+                                            &AppOption::TodoDueDate, &AppOption::TodoNotes};
     static void Draw(Ol& r, FieldDraw& d)
     {
         d.Text(r.Subject);
@@ -247,8 +270,7 @@ struct Outcome
     const void* afterCursor = nullptr;
 };
 
-template <class Kind>
-class FastDupScanTest : public ::testing::Test
+template <class Kind> class FastDupScanTest : public ::testing::Test
 {
 protected:
     using Ol = typename Kind::Ol;
@@ -335,7 +357,8 @@ protected:
         for (Comm* c = m_mgr.GetFirst(); c; c = m_mgr.GetNext(), ++i)
             if (c->SrcData) {
                 c->SrcData->Flags = before.flags[i];
-                c->SrcData->Owner = static_cast<decltype(c->SrcData->Owner)>(const_cast<void*>(before.owners[i]));
+                c->SrcData->Owner =
+                    static_cast<decltype(c->SrcData->Owner)>(const_cast<void*>(before.owners[i]));
             }
     }
 
@@ -390,8 +413,7 @@ using Kinds = ::testing::Types<AddrKind, DateKind, TaskKind, NoteKind>;
 class KindName
 {
 public:
-    template <class Kind>
-    static std::string GetName(int) { return Kind::name; }
+    template <class Kind> static std::string GetName(int) { return Kind::name; }
 };
 TYPED_TEST_SUITE(FastDupScanTest, Kinds, KindName);
 
@@ -410,8 +432,8 @@ TYPED_TEST(FastDupScanTest, MatchesReferenceOnSmallCollectionsUnderEveryCriteria
                 for (bool caseSensitive : {true, false}) {
                     g_AppOption.CaseSensitive = caseSensitive;
                     std::ostringstream what;
-                    what << TypeParam::name << " size " << size << " round " << round << " criteria 0x" << std::hex
-                         << mask << " case " << caseSensitive;
+                    what << TypeParam::name << " size " << size << " round " << round << " criteria 0x"
+                         << std::hex << mask << " case " << caseSensitive;
                     totalDups += this->Compare(what.str());
                 }
             }
@@ -428,7 +450,8 @@ TYPED_TEST(FastDupScanTest, MatchesReferenceOnLargeCollections)
         this->Build(rng, size, size == 2500 ? 2000 : size + 1);
         // The default criteria case sensitive, then a random set ignoring case.
         const std::uint32_t defaults = TypeParam::defaults;
-        const std::uint32_t random = static_cast<std::uint32_t>(rng()) & ((1u << TypeParam::criteria.size()) - 1);
+        const std::uint32_t random =
+            static_cast<std::uint32_t>(rng()) & ((1u << TypeParam::criteria.size()) - 1);
         for (auto [mask, caseSensitive] : {std::pair{defaults, true}, std::pair{random, false}}) {
             this->SetCriteria(mask);
             g_AppOption.CaseSensitive = caseSensitive;
@@ -454,7 +477,8 @@ TYPED_TEST(FastDupScanTest, MissingCollectionOrDuplicateListChangesNothing)
     Rng rng(0x5eed0004u);
     this->Build(rng, 20, 21);
     this->SetCriteria(0);
-    for (auto [withMgr, withDups] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+    for (auto [withMgr, withDups] :
+         {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
         TypeParam::Hook(withMgr, withDups);
         this->FillStaleDups();
         const Outcome before = this->Take();
