@@ -1,51 +1,31 @@
 #include "app/DupRules.h"
 
 #include "app/Apputil.h"
+#include "app/DupCriteria.h"
 
 #include <cstring>
 
 DupScanSources g_DupScanSources;
 
 namespace {
-// The pieces that differ between the kinds; the walk, the group pass and the scan are shared.
 template <class OlRec>
-struct Kind;
+using Kind = DupKind<OlRec>;
 
-template <>
-struct Kind<OlAddrRec>
+// The equality of two records' compared fields: texts with CompareText, dates as exact values
+// (so a date that is not a number equals nothing), numbers by value.
+struct EqualFields
 {
-    using Mgr = CommAddrMgr;
-    static Mgr* DataMgr() { return g_DupScanSources.AddrMgr ? g_DupScanSources.AddrMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.AddrDupList ? g_DupScanSources.AddrDupList() : nullptr; }
-    static bool Equal(const OlAddrRec* p, const OlAddrRec* q) { return EqualAddr(p, q); }
+    bool Text(const char* p, const char* q) const { return CompareText(p, q) == 0; }
+    bool Date(DATE p, DATE q) const { return p == q; }
+    bool Number(int p, int q) const { return p == q; }
 };
 
-template <>
-struct Kind<OlDateRec>
+template <class OlRec>
+bool EqualRecords(const OlRec* p, const OlRec* q)
 {
-    using Mgr = CommDateMgr;
-    static Mgr* DataMgr() { return g_DupScanSources.DateMgr ? g_DupScanSources.DateMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.DateDupList ? g_DupScanSources.DateDupList() : nullptr; }
-    static bool Equal(const OlDateRec* p, const OlDateRec* q) { return EqualDate(p, q); }
-};
-
-template <>
-struct Kind<OlTaskRec>
-{
-    using Mgr = CommTaskMgr;
-    static Mgr* DataMgr() { return g_DupScanSources.TaskMgr ? g_DupScanSources.TaskMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.TaskDupList ? g_DupScanSources.TaskDupList() : nullptr; }
-    static bool Equal(const OlTaskRec* p, const OlTaskRec* q) { return EqualTask(p, q); }
-};
-
-template <>
-struct Kind<OlNoteRec>
-{
-    using Mgr = CommNoteMgr;
-    static Mgr* DataMgr() { return g_DupScanSources.NoteMgr ? g_DupScanSources.NoteMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.NoteDupList ? g_DupScanSources.NoteDupList() : nullptr; }
-    static bool Equal(const OlNoteRec* p, const OlNoteRec* q) { return EqualNote(p, q); }
-};
+    EqualFields equal;
+    return p && q && Kind<OlRec>::VisitCriteria(*p, *q, equal);
+}
 
 template <class OlRec, class CommRec>
 OlRec* Reach(CommRec* rec)
@@ -99,7 +79,7 @@ bool MarkGroupOf(OlRec* p)
     Seek(p);
     OlRec* r = p;
     for (OlRec* q = Next<OlRec>(); q; q = Next<OlRec>()) {
-        if ((q->Flags & DupMark) || !Kind<OlRec>::Equal(r, q))
+        if ((q->Flags & DupMark) || !EqualRecords(r, q))
             continue;
         if (IsNewer(r, q)) {
             q->Flags |= DupMark;
@@ -131,7 +111,6 @@ bool Scan()
     return true;
 }
 
-bool Same(const char* a, const char* b) { return CompareText(a, b) == 0; }
 } // namespace
 
 int CompareText(const char* a, const char* b)
@@ -150,106 +129,10 @@ int CompareText(const char* a, const char* b)
     }
 }
 
-bool EqualAddr(const OlAddrRec* p, const OlAddrRec* q)
-{
-    if (!p || !q)
-        return false;
-    const AppOption& o = g_AppOption;
-    if (o.AddrFirstName && !Same(p->FirstName, q->FirstName))
-        return false;
-    if (o.AddrMiddleName && !Same(p->MiddleName, q->MiddleName))
-        return false;
-    if (o.AddrLastName && !Same(p->LastName, q->LastName))
-        return false;
-    if (o.AddrEmail1 && !Same(p->Email1Address, q->Email1Address))
-        return false;
-    if (o.AddrEmail2 && !Same(p->Email2Address, q->Email2Address))
-        return false;
-    if (o.AddrEmail3 && !Same(p->Email3Address, q->Email3Address))
-        return false;
-    if (o.AddrBusiPhone && !Same(p->BusinessTelephoneNumber, q->BusinessTelephoneNumber))
-        return false;
-    if (o.AddrHomePhone && (!Same(p->HomeTelephoneNumber, q->HomeTelephoneNumber) ||
-                            !Same(p->Home2TelephoneNumber, q->Home2TelephoneNumber)))
-        return false;
-    if (o.AddrBusiAddr &&
-        (!Same(p->BusinessAddressCountry, q->BusinessAddressCountry) ||
-         !Same(p->BusinessAddressState, q->BusinessAddressState) ||
-         !Same(p->BusinessAddressCity, q->BusinessAddressCity) ||
-         !Same(p->BusinessAddressStreet, q->BusinessAddressStreet) ||
-         !Same(p->BusinessAddressPostalCode, q->BusinessAddressPostalCode) ||
-         !Same(p->BusinessAddressPostOfficeBox, q->BusinessAddressPostOfficeBox)))
-        return false;
-    if (o.AddrHomeAddr &&
-        (!Same(p->HomeAddressCountry, q->HomeAddressCountry) || !Same(p->HomeAddressState, q->HomeAddressState) ||
-         !Same(p->HomeAddressCity, q->HomeAddressCity) || !Same(p->HomeAddressStreet, q->HomeAddressStreet) ||
-         !Same(p->HomeAddressPostalCode, q->HomeAddressPostalCode) ||
-         !Same(p->HomeAddressPostOfficeBox, q->HomeAddressPostOfficeBox)))
-        return false;
-    if (o.AddrMobilePhone && !Same(p->MobileTelephoneNumber, q->MobileTelephoneNumber))
-        return false;
-    if (o.AddrCompany && !Same(p->CompanyName, q->CompanyName))
-        return false;
-    if (o.AddrTitle && !Same(p->JobTitle, q->JobTitle))
-        return false;
-    if (o.AddrFax && (!Same(p->BusinessFaxNumber, q->BusinessFaxNumber) || !Same(p->HomeFaxNumber, q->HomeFaxNumber)))
-        return false;
-    return true;
-}
-
-bool EqualDate(const OlDateRec* p, const OlDateRec* q)
-{
-    if (!p || !q)
-        return false;
-    const AppOption& o = g_AppOption;
-    if (o.DateDesc && !Same(p->Subject, q->Subject))
-        return false;
-    if (o.DateStartTime && p->Start != q->Start)
-        return false;
-    if (o.DateEndTime && p->End != q->End)
-        return false;
-    if (o.DateAllDayEvent && p->AllDayEvent != q->AllDayEvent)
-        return false;
-    if (o.DateLocation && !Same(p->Location, q->Location))
-        return false;
-    if (o.DateNotes && !Same(p->Body, q->Body))
-        return false;
-    // The day of the month is not part of the repeat rule's comparison.
-    if (o.DateRepeat &&
-        (p->RecurrenceType != q->RecurrenceType || p->Interval != q->Interval ||
-         p->DayOfWeekMask != q->DayOfWeekMask || p->Instance != q->Instance || p->MonthOfYear != q->MonthOfYear ||
-         p->PatternEndDate != q->PatternEndDate))
-        return false;
-    return true;
-}
-
-bool EqualTask(const OlTaskRec* p, const OlTaskRec* q)
-{
-    if (!p || !q)
-        return false;
-    const AppOption& o = g_AppOption;
-    if (o.TodoDesc && !Same(p->Subject, q->Subject))
-        return false;
-    if (o.TodoPriority && p->Importance != q->Importance)
-        return false;
-    if (o.TodoDueDate && p->DueDate != q->DueDate)
-        return false;
-    if (o.TodoNotes && !Same(p->Body, q->Body))
-        return false;
-    return true;
-}
-
-bool EqualNote(const OlNoteRec* p, const OlNoteRec* q)
-{
-    if (!p || !q)
-        return false;
-    const AppOption& o = g_AppOption;
-    if (o.MemoDesc && !Same(p->Subject, q->Subject))
-        return false;
-    if (o.MemoNotes && !Same(p->Body, q->Body))
-        return false;
-    return true;
-}
+bool EqualAddr(const OlAddrRec* p, const OlAddrRec* q) { return EqualRecords(p, q); }
+bool EqualDate(const OlDateRec* p, const OlDateRec* q) { return EqualRecords(p, q); }
+bool EqualTask(const OlTaskRec* p, const OlTaskRec* q) { return EqualRecords(p, q); }
+bool EqualNote(const OlNoteRec* p, const OlNoteRec* q) { return EqualRecords(p, q); }
 
 bool IsZeroDate(DATE date)
 {

@@ -1,6 +1,7 @@
 #include "app/FastDupScan.h"
 
 #include "app/Apputil.h"
+#include "app/DupCriteria.h"
 #include "app/DupRules.h"
 
 #include <bit>
@@ -14,151 +15,35 @@
 #include <utility>
 
 namespace {
-// Each kind lists the fields its set criteria compare, in the order the equality test reads them,
-// to a visitor that either hashes them or prefetches them. The list must name exactly the fields
-// that EqualAddr (and its siblings) compare, so that equal records always hash alike.
-template <class OlRec> struct FastKind;
-
-template <> struct FastKind<OlAddrRec>
+// The reference scan's own pieces that the fast scan reuses: its equality test, for the records
+// whose hashes match, and the whole reference scan, for when memory runs short.
+template <class OlRec> struct Reference;
+template <> struct Reference<OlAddrRec>
 {
-    static CommAddrMgr* DataMgr() { return g_DupScanSources.AddrMgr ? g_DupScanSources.AddrMgr() : nullptr; }
-    static CxList* DupList()
-    {
-        return g_DupScanSources.AddrDupList ? g_DupScanSources.AddrDupList() : nullptr;
-    }
     static bool Equal(const OlAddrRec* p, const OlAddrRec* q) { return EqualAddr(p, q); }
-    static bool ReferenceScan() { return ScanAddr(); }
-
-    template <class Visitor> static void VisitCriteria(const OlAddrRec* p, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        if (o.AddrFirstName)
-            v.Text(p->FirstName);
-        if (o.AddrMiddleName)
-            v.Text(p->MiddleName);
-        if (o.AddrLastName)
-            v.Text(p->LastName);
-        if (o.AddrEmail1)
-            v.Text(p->Email1Address);
-        if (o.AddrEmail2)
-            v.Text(p->Email2Address);
-        if (o.AddrEmail3)
-            v.Text(p->Email3Address);
-        if (o.AddrBusiPhone)
-            v.Text(p->BusinessTelephoneNumber);
-        if (o.AddrHomePhone) {
-            v.Text(p->HomeTelephoneNumber);
-            v.Text(p->Home2TelephoneNumber);
-        }
-        if (o.AddrBusiAddr) {
-            v.Text(p->BusinessAddressCountry);
-            v.Text(p->BusinessAddressState);
-            v.Text(p->BusinessAddressCity);
-            v.Text(p->BusinessAddressStreet);
-            v.Text(p->BusinessAddressPostalCode);
-            v.Text(p->BusinessAddressPostOfficeBox);
-        }
-        if (o.AddrHomeAddr) {
-            v.Text(p->HomeAddressCountry);
-            v.Text(p->HomeAddressState);
-            v.Text(p->HomeAddressCity);
-            v.Text(p->HomeAddressStreet);
-            v.Text(p->HomeAddressPostalCode);
-            v.Text(p->HomeAddressPostOfficeBox);
-        }
-        if (o.AddrMobilePhone)
-            v.Text(p->MobileTelephoneNumber);
-        if (o.AddrCompany)
-            v.Text(p->CompanyName);
-        if (o.AddrTitle)
-            v.Text(p->JobTitle);
-        if (o.AddrFax) {
-            v.Text(p->BusinessFaxNumber);
-            v.Text(p->HomeFaxNumber);
-        }
-    }
+    static bool Scan() { return ScanAddr(); }
 };
-
-template <> struct FastKind<OlDateRec>
+template <> struct Reference<OlDateRec>
 {
-    static CommDateMgr* DataMgr() { return g_DupScanSources.DateMgr ? g_DupScanSources.DateMgr() : nullptr; }
-    static CxList* DupList()
-    {
-        return g_DupScanSources.DateDupList ? g_DupScanSources.DateDupList() : nullptr;
-    }
     static bool Equal(const OlDateRec* p, const OlDateRec* q) { return EqualDate(p, q); }
-    static bool ReferenceScan() { return ScanDate(); }
-
-    template <class Visitor> static void VisitCriteria(const OlDateRec* p, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        if (o.DateDesc)
-            v.Text(p->Subject);
-        if (o.DateStartTime)
-            v.Date(p->Start);
-        if (o.DateEndTime)
-            v.Date(p->End);
-        if (o.DateAllDayEvent)
-            v.Number(p->AllDayEvent);
-        if (o.DateLocation)
-            v.Text(p->Location);
-        if (o.DateNotes)
-            v.Text(p->Body);
-        // The day of the month is not part of the repeat rule's comparison.
-        if (o.DateRepeat) {
-            v.Number(p->RecurrenceType);
-            v.Number(p->Interval);
-            v.Number(p->DayOfWeekMask);
-            v.Number(p->Instance);
-            v.Number(p->MonthOfYear);
-            v.Date(p->PatternEndDate);
-        }
-    }
+    static bool Scan() { return ScanDate(); }
 };
-
-template <> struct FastKind<OlTaskRec>
+template <> struct Reference<OlTaskRec>
 {
-    static CommTaskMgr* DataMgr() { return g_DupScanSources.TaskMgr ? g_DupScanSources.TaskMgr() : nullptr; }
-    static CxList* DupList()
-    {
-        return g_DupScanSources.TaskDupList ? g_DupScanSources.TaskDupList() : nullptr;
-    }
     static bool Equal(const OlTaskRec* p, const OlTaskRec* q) { return EqualTask(p, q); }
-    static bool ReferenceScan() { return ScanTask(); }
-
-    template <class Visitor> static void VisitCriteria(const OlTaskRec* p, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        if (o.TodoDesc)
-            v.Text(p->Subject);
-        if (o.TodoPriority)
-            v.Number(p->Importance);
-        if (o.TodoDueDate)
-            v.Date(p->DueDate);
-        if (o.TodoNotes)
-            v.Text(p->Body);
-    }
+    static bool Scan() { return ScanTask(); }
 };
-
-template <> struct FastKind<OlNoteRec>
+template <> struct Reference<OlNoteRec>
 {
-    static CommNoteMgr* DataMgr() { return g_DupScanSources.NoteMgr ? g_DupScanSources.NoteMgr() : nullptr; }
-    static CxList* DupList()
-    {
-        return g_DupScanSources.NoteDupList ? g_DupScanSources.NoteDupList() : nullptr;
-    }
     static bool Equal(const OlNoteRec* p, const OlNoteRec* q) { return EqualNote(p, q); }
-    static bool ReferenceScan() { return ScanNote(); }
-
-    template <class Visitor> static void VisitCriteria(const OlNoteRec* p, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        if (o.MemoDesc)
-            v.Text(p->Subject);
-        if (o.MemoNotes)
-            v.Text(p->Body);
-    }
+    static bool Scan() { return ScanNote(); }
 };
+
+// One record's compared fields, as DupKind::VisitCriteria hands them out in pairs.
+template <class OlRec, class Visitor> void VisitFields(const OlRec* rec, Visitor& v)
+{
+    DupKind<OlRec>::VisitCriteria(*rec, *rec, v);
+}
 
 // A hash of the compared fields that agrees with the equality test: texts by their bytes (a to z
 // folded to upper case when the comparison ignores case), dates by value with both zeros alike,
@@ -168,7 +53,7 @@ class CriteriaHash
 public:
     explicit CriteriaHash(bool foldCase) : m_foldCase(foldCase) {}
 
-    void Text(const char* text)
+    bool Text(const char* text, const char*)
     {
         const std::size_t length = std::strlen(text);
         std::size_t at = 0;
@@ -177,19 +62,22 @@ public:
         if (at < length)
             Mix(Word(text + at, length - at));
         Mix(length);
+        return true;
     }
 
-    void Date(DATE date)
+    bool Date(DATE date, DATE)
     {
         if (std::isnan(date))
             m_ungrouped = true;
         else
             Mix(date == 0 ? 0 : std::bit_cast<std::uint64_t>(date));
+        return true;
     }
 
-    template <class Integer> void Number(Integer value)
+    bool Number(int value, int)
     {
         Mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+        return true;
     }
 
     bool Ungrouped() const { return m_ungrouped; }
@@ -240,9 +128,21 @@ private:
 // Asks for the cache lines of a record's compared fields ahead of their use.
 struct CriteriaPrefetch
 {
-    static void Text(const char* text) { __builtin_prefetch(text); }
-    static void Date(const DATE& date) { __builtin_prefetch(&date); }
-    template <class Integer> static void Number(const Integer& value) { __builtin_prefetch(&value); }
+    static bool Text(const char* text, const char*)
+    {
+        __builtin_prefetch(text);
+        return true;
+    }
+    static bool Date(const DATE& date, const DATE&)
+    {
+        __builtin_prefetch(&date);
+        return true;
+    }
+    template <class Integer> static bool Number(const Integer& value, const Integer&)
+    {
+        __builtin_prefetch(&value);
+        return true;
+    }
 };
 
 // The records of a large collection lie kilobytes apart, so nearly every first touch of one misses
@@ -274,7 +174,7 @@ template <class T> std::unique_ptr<T[]> TryAllocate(std::size_t count)
 template <class OlRec> class FastScanner
 {
 public:
-    using Kind = FastKind<OlRec>;
+    using Kind = DupKind<OlRec>;
     using Mgr = std::remove_pointer_t<decltype(Kind::DataMgr())>;
     using CommRec = std::remove_pointer_t<decltype(std::declval<Mgr&>().GetFirst())>;
 
@@ -318,7 +218,7 @@ private:
         rec->Owner = comm;
         m_entries[i] = rec;
         CriteriaPrefetch ahead;
-        Kind::VisitCriteria(rec, ahead);
+        VisitFields(rec, ahead);
         __builtin_prefetch(&rec->Flags, 1);
         return true;
     }
@@ -328,7 +228,7 @@ private:
         OlRec* rec = Rec(i);
         rec->Flags &= ~static_cast<std::uint32_t>(DupMark);
         CriteriaHash hash(foldCase);
-        Kind::VisitCriteria(rec, hash);
+        VisitFields(rec, hash);
         if (hash.Ungrouped()) {
             m_next[i] = kUngrouped;
             return;
@@ -350,7 +250,7 @@ private:
         const Slot& slot = m_table[SlotOf(h)];
         if (slot.last != kEmptySlot && slot.hash == h) {
             CriteriaPrefetch ahead;
-            Kind::VisitCriteria(Rec(slot.last), ahead);
+            VisitFields(Rec(slot.last), ahead);
         }
     }
 
@@ -371,7 +271,7 @@ private:
                 m_next[i] = kGroupStart | kNone;
                 return;
             }
-            if (slot.hash == h && Kind::Equal(Rec(slot.last), Rec(i))) {
+            if (slot.hash == h && Reference<OlRec>::Equal(Rec(slot.last), Rec(i))) {
                 m_next[slot.last] = (m_next[slot.last] & kGroupStart) | index;
                 m_next[i] = kNone;
                 slot.last = index;
@@ -479,14 +379,14 @@ private:
 
 template <class OlRec> bool FastScan()
 {
-    using Kind = FastKind<OlRec>;
+    using Kind = DupKind<OlRec>;
     auto* mgr = Kind::DataMgr();
     CxList* dups = Kind::DupList();
     if (!mgr || !dups)
         return false;
     FastScanner<OlRec> scanner;
     if (!scanner.Prepare(mgr))
-        return Kind::ReferenceScan();
+        return Reference<OlRec>::Scan();
     dups->RemoveAll(false);
     scanner.Run(dups);
     return true;
