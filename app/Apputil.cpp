@@ -1,10 +1,16 @@
 #include "app/Apputil.h"
 
+#include "app/DupRules.h"
 #include "common/misc/CxIniUtil.h"
+#include "common/outlook/OlAddr.h"
+#include "common/outlook/OlDate.h"
+#include "common/outlook/OlNote.h"
+#include "common/outlook/OlTask.h"
 #include "platform/win32/AppDataFolder.h"
 #include "platform/win32/CreateDirectory.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 
@@ -131,4 +137,98 @@ bool GetDataFolder(char* szPath)
         return false;
     std::memcpy(szPath, folder.c_str(), folder.size() + 1);
     return true;
+}
+
+// ---- Outlook objects --------------------------------------------------------------------------
+
+OlAddrUtil* g_pAddrUtil = nullptr;
+OlDateUtil* g_pDateUtil = nullptr;
+OlTaskUtil* g_pTaskUtil = nullptr;
+OlNoteUtil* g_pNoteUtil = nullptr;
+CxList* g_pAddrDupList = nullptr;
+CxList* g_pDateDupList = nullptr;
+CxList* g_pTaskDupList = nullptr;
+CxList* g_pNoteDupList = nullptr;
+
+namespace {
+template <class Adapter>
+auto DataMgrOf(Adapter* adapter) -> decltype(adapter->GetDataMgr())
+{
+    return adapter ? adapter->GetDataMgr() : nullptr;
+}
+
+// The scans find each kind's collection and duplicate list through the globals above, so they
+// always see the objects of the current connection.
+const DupScanSources kOutlookScanSources = {
+    [] { return DataMgrOf(g_pAddrUtil); }, [] { return DataMgrOf(g_pDateUtil); },
+    [] { return DataMgrOf(g_pTaskUtil); }, [] { return DataMgrOf(g_pNoteUtil); },
+    [] { return g_pAddrDupList; },         [] { return g_pDateDupList; },
+    [] { return g_pTaskDupList; },         [] { return g_pNoteDupList; },
+};
+
+template <class Adapter>
+void Destroy(Adapter*& adapter)
+{
+    delete adapter;
+    adapter = nullptr;
+}
+
+void Destroy(CxList*& list)
+{
+    if (list)
+        list->RemoveAll(false);
+    delete list;
+    list = nullptr;
+}
+} // namespace
+
+bool ConnectOutlook()
+{
+    ReleaseOutlook();
+    if (g_AppOption.ProfileName[0]) {
+        OlBaseUtil::SetProfile(g_AppOption.ProfileName);
+        OlBaseUtil::SetPassword(g_AppOption.Password);
+    } else {
+        OlBaseUtil::SetProfile(nullptr);
+        OlBaseUtil::SetPassword(nullptr);
+    }
+
+    g_pAddrUtil = new (std::nothrow) OlAddrUtil(nullptr);
+    g_pDateUtil = new (std::nothrow) OlDateUtil(nullptr);
+    g_pTaskUtil = new (std::nothrow) OlTaskUtil(nullptr);
+    g_pNoteUtil = new (std::nothrow) OlNoteUtil(nullptr);
+    if (!g_pAddrUtil || !g_pDateUtil || !g_pTaskUtil || !g_pNoteUtil || !g_pAddrUtil->IsConnected() ||
+        !g_pDateUtil->IsConnected() || !g_pTaskUtil->IsConnected() || !g_pNoteUtil->IsConnected()) {
+        ReleaseOutlook();
+        return false;
+    }
+
+    const unsigned char includeSubFolders = g_AppOption.SubFolder ? 1 : 0;
+    g_pAddrUtil->SetIncludeSubFolders(includeSubFolders);
+    g_pDateUtil->SetIncludeSubFolders(includeSubFolders);
+    g_pTaskUtil->SetIncludeSubFolders(includeSubFolders);
+    g_pNoteUtil->SetIncludeSubFolders(includeSubFolders);
+
+    g_pAddrDupList = new (std::nothrow) CxList;
+    g_pDateDupList = new (std::nothrow) CxList;
+    g_pTaskDupList = new (std::nothrow) CxList;
+    g_pNoteDupList = new (std::nothrow) CxList;
+    if (!g_pAddrDupList || !g_pDateDupList || !g_pTaskDupList || !g_pNoteDupList) {
+        ReleaseOutlook();
+        return false;
+    }
+    g_DupScanSources = kOutlookScanSources;
+    return true;
+}
+
+void ReleaseOutlook()
+{
+    Destroy(g_pAddrUtil);
+    Destroy(g_pDateUtil);
+    Destroy(g_pTaskUtil);
+    Destroy(g_pNoteUtil);
+    Destroy(g_pAddrDupList);
+    Destroy(g_pDateDupList);
+    Destroy(g_pTaskDupList);
+    Destroy(g_pNoteDupList);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The cleaner's settings record, shared by every page and dialog.
+// The cleaner's application globals: the settings record, shared by every page and dialog, and
+// the Outlook objects the pages share while connected.
 
 // Item kinds to check (AppOption::AppFlag).
 constexpr int APP_CONTACTS = 1;
@@ -74,3 +75,30 @@ void SaveAppOption();
 // copied, for a null buffer, when a level cannot be made, or when the path would be longer than
 // 259 characters.
 bool GetDataFolder(char* szPath);
+
+// ---- Outlook objects: the four adapters and the four duplicate lists the pages share --------
+
+class OlAddrUtil;
+class OlDateUtil;
+class OlTaskUtil;
+class OlNoteUtil;
+class CxList;
+
+// Either all eight exist or none does; all are null while the program is not connected.
+extern OlAddrUtil* g_pAddrUtil;
+extern OlDateUtil* g_pDateUtil;
+extern OlTaskUtil* g_pTaskUtil;
+extern OlNoteUtil* g_pNoteUtil;
+extern CxList* g_pAddrDupList;
+extern CxList* g_pDateDupList;
+extern CxList* g_pTaskDupList;
+extern CxList* g_pNoteDupList;
+
+// Connects to Outlook with the profile of g_AppOption: creates the four adapters (contacts,
+// calendar, tasks, notes) and four empty duplicate lists, and points the duplicate scans at them.
+// False, with everything released, when any adapter cannot be created or is not connected.
+bool ConnectOutlook();
+
+// Destroys the adapters (the last one ends the Outlook connection) and the duplicate lists; the
+// records the lists point to belong to the adapters and are not freed by the lists.
+void ReleaseOutlook();
