@@ -13,10 +13,58 @@
 using KContacts::Addressee;
 
 namespace {
+// The kinds a telephone number is marked with (TYPE values, vCard 2.1 bare parameters,
+// X-MS-TEL parameters), as bits.
+enum PhoneKind : unsigned
+{
+    kWork = 1u << 0,
+    kHome = 1u << 1,
+    kPref = 1u << 2,
+    kFax = 1u << 3,
+    kCell = 1u << 4,
+    kPager = 1u << 5,
+    kCar = 1u << 6,
+    kIsdn = 1u << 7,
+    kCallback = 1u << 8,
+    kAssistant = 1u << 9,
+    kCompany = 1u << 10,
+    kRadio = 1u << 11,
+    kTelex = 1u << 12,
+    kTextphone = 1u << 13,
+};
+
+unsigned PhoneKinds(const std::vector<std::string>& types)
+{
+    static const struct
+    {
+        const char* name;
+        unsigned kind;
+    } kNames[] = {
+        {"work", kWork},           {"home", kHome},
+        {"pref", kPref},           {"fax", kFax},
+        {"cell", kCell},           {"iphone", kCell},
+        {"pager", kPager},         {"car", kCar},
+        {"isdn", kIsdn},           {"callback", kCallback},
+        {"x-evolution-callback", kCallback}, {"assistant", kAssistant},
+        {"x-evolution-assistant", kAssistant}, {"company", kCompany},
+        {"x-evolution-company", kCompany}, {"radio", kRadio},
+        {"x-evolution-radio", kRadio}, {"telex", kTelex},
+        {"tlx", kTelex},           {"x-evolution-telex", kTelex},
+        {"ttytdd", kTextphone},    {"textphone", kTextphone},
+        {"x-evolution-ttytdd", kTextphone},
+    };
+    unsigned kinds = 0;
+    for (const std::string& type : types)
+        for (const auto& entry : kNames)
+            if (type == entry.name)
+                kinds |= entry.kind;
+    return kinds;
+}
+
 struct Phone
 {
     QString number;
-    std::vector<std::string> types;
+    unsigned kinds;
 };
 
 // The members of one of Outlook's address groups.
@@ -24,7 +72,7 @@ struct AddressMembers
 {
     MemberId street, city, state, postalCode, country, postOfficeBox;
 };
-constexpr AddressMembers kHome{MemberId::HomeAddressStreet,     MemberId::HomeAddressCity,
+constexpr AddressMembers kHomeAddress{MemberId::HomeAddressStreet,     MemberId::HomeAddressCity,
                                MemberId::HomeAddressState,      MemberId::HomeAddressPostalCode,
                                MemberId::HomeAddressCountry,    MemberId::HomeAddressPostOfficeBox};
 constexpr AddressMembers kBusiness{MemberId::BusinessAddressStreet,  MemberId::BusinessAddressCity,
@@ -68,49 +116,39 @@ QDate ParseDate(const QString& text)
     return date;
 }
 
-bool Has(const std::vector<std::string>& types, std::initializer_list<const char*> wanted)
-{
-    for (const std::string& type : types)
-        for (const char* w : wanted)
-            if (type == w)
-                return true;
-    return false;
-}
-
 // Outlook's telephone slot for a number of these kinds; work and home numbers fill their first
 // and second slots in turn.
 void PlacePhone(const Phone& phone, int* work, int* home, ItemValues* values)
 {
-    const std::vector<std::string>& t = phone.types;
+    const unsigned k = phone.kinds;
     MemberId slot;
-    if (Has(t, {"pager"}))
+    if (k & kPager)
         slot = MemberId::PagerNumber;
-    else if (Has(t, {"fax"}))
-        slot = Has(t, {"work"}) ? MemberId::BusinessFaxNumber
-                                : Has(t, {"home"}) ? MemberId::HomeFaxNumber : MemberId::OtherFaxNumber;
-    else if (Has(t, {"cell", "iphone"}))
+    else if (k & kFax)
+        slot = (k & kWork) ? MemberId::BusinessFaxNumber : (k & kHome) ? MemberId::HomeFaxNumber : MemberId::OtherFaxNumber;
+    else if (k & kCell)
         slot = MemberId::MobileTelephoneNumber;
-    else if (Has(t, {"car"}))
+    else if (k & kCar)
         slot = MemberId::CarTelephoneNumber;
-    else if (Has(t, {"isdn"}))
+    else if (k & kIsdn)
         slot = MemberId::ISDNNumber;
-    else if (Has(t, {"callback", "x-evolution-callback"}))
+    else if (k & kCallback)
         slot = MemberId::CallbackTelephoneNumber;
-    else if (Has(t, {"assistant", "x-evolution-assistant"}))
+    else if (k & kAssistant)
         slot = MemberId::AssistantTelephoneNumber;
-    else if (Has(t, {"company", "x-evolution-company"}))
+    else if (k & kCompany)
         slot = MemberId::CompanyMainTelephoneNumber;
-    else if (Has(t, {"radio", "x-evolution-radio"}))
+    else if (k & kRadio)
         slot = MemberId::RadioTelephoneNumber;
-    else if (Has(t, {"telex", "tlx", "x-evolution-telex"}))
+    else if (k & kTelex)
         slot = MemberId::TelexNumber;
-    else if (Has(t, {"ttytdd", "textphone", "x-evolution-ttytdd"}))
+    else if (k & kTextphone)
         slot = MemberId::TTYTDDTelephoneNumber;
-    else if (Has(t, {"work"}))
+    else if (k & kWork)
         slot = (*work)++ == 0 ? MemberId::BusinessTelephoneNumber : MemberId::Business2TelephoneNumber;
-    else if (Has(t, {"home"}))
+    else if (k & kHome)
         slot = (*home)++ == 0 ? MemberId::HomeTelephoneNumber : MemberId::Home2TelephoneNumber;
-    else if (Has(t, {"pref"}))
+    else if (k & kPref)
         slot = MemberId::PrimaryTelephoneNumber;
     else
         slot = MemberId::OtherTelephoneNumber;
@@ -137,31 +175,89 @@ QString WithoutScheme(const QString& uri)
 }
 } // namespace
 
-ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, ItemValues* values)
+namespace {
+// What the vCard's own text says beyond what KContacts reads, gathered in one pass over it.
+struct Extensions
 {
     std::vector<Phone> phones;
-    QString relatedSpouse;
+    QString manager, assistant, spouse, profession, imAddress;
+    QDate anniversary;
+    int gender = 0;
+    int postal = 0; // X-MS-OL-DEFAULT-POSTAL-ADDRESS
     int members = 0;
     bool group = false;
+};
+
+bool IsAny(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    for (const std::string_view wanted : names)
+        if (RawProperties::Is(name, wanted))
+            return true;
+    return false;
+}
+
+void SetOnce(QString* field, const RawProperty& property)
+{
+    if (field->isEmpty())
+        *field = Decode(property).trimmed();
+}
+
+Extensions ReadExtensions(std::string_view text)
+{
+    Extensions found;
     RawProperties::ForEach(text, [&](const RawProperty& property) {
-        if (RawProperties::Is(property.name, "TEL") || RawProperties::Is(property.name, "X-MS-TEL")) {
+        const std::string_view name = property.name;
+        if (IsAny(name, {"TEL", "X-MS-TEL"})) {
             QString number = Decode(property).trimmed();
             if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
                 number = number.mid(4);
             if (!number.isEmpty())
-                phones.push_back(Phone{number, RawProperties::Types(property.params)});
-        } else if (RawProperties::Is(property.name, "RELATED")) {
-            if (Has(RawProperties::Types(property.params), {"spouse"}) && relatedSpouse.isEmpty())
-                relatedSpouse = WithoutScheme(Decode(property).trimmed());
-        } else if (RawProperties::Is(property.name, "MEMBER") ||
-                   RawProperties::Is(property.name, "X-ADDRESSBOOKSERVER-MEMBER")) {
-            ++members;
-        } else if (RawProperties::Is(property.name, "KIND") ||
-                   RawProperties::Is(property.name, "X-ADDRESSBOOKSERVER-KIND")) {
-            group = Decode(property).trimmed().compare(QLatin1String("group"), Qt::CaseInsensitive) == 0;
+                found.phones.push_back(Phone{number, PhoneKinds(RawProperties::Types(property.params))});
+        } else if (name.size() < 2 || (name[0] != 'X' && name[0] != 'x' && !IsAny(name, {"RELATED", "MEMBER",
+                                                                                         "KIND", "ANNIVERSARY"}))) {
+            // A standard property: KContacts has it.
+        } else if (IsAny(name, {"X-MANAGER", "X-EVOLUTION-MANAGER", "X-KADDRESSBOOK-X-ManagersName", "X-MS-MANAGER"})) {
+            SetOnce(&found.manager, property);
+        } else if (IsAny(name, {"X-ASSISTANT", "X-EVOLUTION-ASSISTANT", "X-KADDRESSBOOK-X-AssistantsName",
+                                "X-MS-ASSISTANT"})) {
+            SetOnce(&found.assistant, property);
+        } else if (IsAny(name, {"X-SPOUSE", "X-EVOLUTION-SPOUSE", "X-KADDRESSBOOK-X-SpousesName", "X-MS-SPOUSE"})) {
+            SetOnce(&found.spouse, property);
+        } else if (RawProperties::Is(name, "RELATED")) {
+            const std::vector<std::string> types = RawProperties::Types(property.params);
+            if (found.spouse.isEmpty() && std::find(types.begin(), types.end(), "spouse") != types.end())
+                found.spouse = WithoutScheme(Decode(property).trimmed());
+        } else if (IsAny(name, {"ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY",
+                                "X-KADDRESSBOOK-X-Anniversary", "X-MS-ANNIVERSARY"})) {
+            if (!found.anniversary.isValid())
+                found.anniversary = ParseDate(Decode(property));
+        } else if (RawProperties::Is(name, "X-KADDRESSBOOK-X-Profession")) {
+            SetOnce(&found.profession, property);
+        } else if (RawProperties::Is(name, "X-MS-IMADDRESS")) {
+            SetOnce(&found.imAddress, property);
+        } else if (RawProperties::Is(name, "X-GENDER")) {
+            if (found.gender == 0)
+                found.gender = GenderCode(Decode(property));
+        } else if (RawProperties::Is(name, "X-WAB-GENDER")) {
+            const QString wab = Decode(property).trimmed();
+            if (found.gender == 0)
+                found.gender = wab == QLatin1String("1") ? 1 : wab == QLatin1String("2") ? 2 : 0;
+        } else if (RawProperties::Is(name, "X-MS-OL-DEFAULT-POSTAL-ADDRESS")) {
+            found.postal = Decode(property).trimmed().toInt();
+        } else if (IsAny(name, {"MEMBER", "X-ADDRESSBOOKSERVER-MEMBER"})) {
+            ++found.members;
+        } else if (IsAny(name, {"KIND", "X-ADDRESSBOOKSERVER-KIND"})) {
+            found.group = Decode(property).trimmed().compare(QLatin1String("group"), Qt::CaseInsensitive) == 0;
         }
         return true;
     });
+    return found;
+}
+} // namespace
+
+ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, ItemValues* values)
+{
+    const Extensions found = ReadExtensions(text);
 
     QString fullName = contact.formattedName().trimmed();
     if (fullName.isEmpty())
@@ -172,9 +268,9 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
     if (contact.revision().isValid())
         values->SetDate(MemberId::LastModificationTime, OleDate::FromDateTime(contact.revision()));
 
-    if (group) {
+    if (found.group) {
         values->SetText(MemberId::DLName, fullName);
-        values->SetLong(MemberId::MemberCount, members);
+        values->SetLong(MemberId::MemberCount, found.members);
         return ItemClass::DistList;
     }
 
@@ -189,41 +285,27 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
     values->SetText(MemberId::Department, contact.department());
     values->SetText(MemberId::JobTitle, contact.title());
     values->SetText(MemberId::Profession, contact.role());
-    values->SetText(MemberId::Profession, contact.profession());
-
-    // Extension properties: KContacts maps those of Evolution and KAddressBook (and plain X-NAME)
-    // itself; Outlook's own arrive as custom fields.
-    values->SetText(MemberId::ManagerName, contact.managersName());
-    values->SetText(MemberId::ManagerName, contact.custom(QStringLiteral("MS"), QStringLiteral("MANAGER")));
-    values->SetText(MemberId::AssistantName, contact.assistantsName());
-    values->SetText(MemberId::AssistantName, contact.custom(QStringLiteral("MS"), QStringLiteral("ASSISTANT")));
-    values->SetText(MemberId::Spouse, contact.spousesName());
-    values->SetText(MemberId::Spouse, contact.custom(QStringLiteral("MS"), QStringLiteral("SPOUSE")));
-    values->SetText(MemberId::Spouse, relatedSpouse);
+    values->SetText(MemberId::Profession, found.profession);
+    values->SetText(MemberId::ManagerName, found.manager);
+    values->SetText(MemberId::AssistantName, found.assistant);
+    values->SetText(MemberId::Spouse, found.spouse);
 
     const QDateTime birthday = contact.birthday();
     if (birthday.isValid() && birthday.date().year() > 0)
         values->SetDate(MemberId::Birthday, OleDate::FromDate(birthday.date()));
-    QDate anniversary = contact.anniversary();
-    if (!anniversary.isValid())
-        anniversary = ParseDate(contact.custom(QStringLiteral("MS"), QStringLiteral("ANNIVERSARY")));
-    if (anniversary.isValid() && anniversary.year() > 0)
-        values->SetDate(MemberId::Anniversary, OleDate::FromDate(anniversary));
+    if (found.anniversary.isValid() && found.anniversary.year() > 0)
+        values->SetDate(MemberId::Anniversary, OleDate::FromDate(found.anniversary));
 
     int gender = GenderCode(contact.gender().gender());
-    if (gender == 0)
-        gender = GenderCode(contact.custom(QStringLiteral("GENDER"), QStringLiteral("GENDER")));
-    if (gender == 0) {
-        const QString wab = contact.custom(QStringLiteral("WAB"), QStringLiteral("GENDER")).trimmed();
-        gender = wab == QLatin1String("1") ? 1 : wab == QLatin1String("2") ? 2 : 0;
-    }
-    values->SetLong(MemberId::Gender, gender);
+    values->SetLong(MemberId::Gender, gender ? gender : found.gender);
 
-    if (!contact.langs().isEmpty())
-        values->SetText(MemberId::Language, contact.langs().first().language());
-    values->SetText(MemberId::IMAddress, contact.custom(QStringLiteral("MS"), QStringLiteral("IMADDRESS")));
-    if (!contact.imppList().isEmpty())
-        values->SetText(MemberId::IMAddress, WithoutScheme(contact.imppList().first().address().toString()));
+    const KContacts::Lang::List languages = contact.langs();
+    if (!languages.isEmpty())
+        values->SetText(MemberId::Language, languages.first().language());
+    values->SetText(MemberId::IMAddress, found.imAddress);
+    const KContacts::Impp::List messengers = contact.imppList();
+    if (!messengers.isEmpty())
+        values->SetText(MemberId::IMAddress, WithoutScheme(messengers.first().address().toString()));
 
     static constexpr std::array<std::array<MemberId, 3>, 3> kEmail{{
         {MemberId::Email1Address, MemberId::Email1AddressType, MemberId::Email1DisplayName},
@@ -239,7 +321,8 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
             break;
         values->SetText(kEmail[email][0], mail);
         values->SetText(kEmail[email][1], QStringLiteral("SMTP"));
-        values->SetText(kEmail[email][2], fullName.isEmpty() ? mail : fullName + QStringLiteral(" (") + mail + QLatin1Char(')'));
+        values->SetText(kEmail[email][2],
+                        fullName.isEmpty() ? mail : fullName + QStringLiteral(" (") + mail + QLatin1Char(')'));
         ++email;
     }
 
@@ -277,15 +360,14 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
         if (!mailing && (type & (KContacts::Address::Pref | KContacts::Address::Postal)))
             mailing = &address;
     }
-    const QString postal = contact.custom(QStringLiteral("MS"), QStringLiteral("OL-DEFAULT-POSTAL-ADDRESS")).trimmed();
-    if (postal == QLatin1String("1") && home)
+    if (found.postal == 1 && home)
         mailing = home;
-    else if (postal == QLatin1String("2") && work)
+    else if (found.postal == 2 && work)
         mailing = work;
-    else if (postal == QLatin1String("3") && other)
+    else if (found.postal == 3 && other)
         mailing = other;
     if (home)
-        SetAddress(*home, kHome, values);
+        SetAddress(*home, kHomeAddress, values);
     if (work) {
         SetAddress(*work, kBusiness, values);
         values->SetText(MemberId::OfficeLocation, work->extended());
@@ -297,7 +379,7 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
 
     int workPhones = 0;
     int homePhones = 0;
-    for (const Phone& phone : phones)
+    for (const Phone& phone : found.phones)
         PlacePhone(phone, &workPhones, &homePhones, values);
     return ItemClass::Contact;
 }

@@ -1,13 +1,44 @@
 #include "platform/outlook/ContentHash.h"
 
+#include <bit>
+#include <cstring>
+
+namespace {
+// Little-endian words, so that a journal means the same on every machine.
+std::uint64_t Word(const char* bytes, std::size_t count)
+{
+    std::uint64_t word = 0;
+    if (count == 8 && std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, 8);
+        return word;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        word |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return word;
+}
+
+std::uint64_t Mix(std::uint64_t hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    return hash;
+}
+} // namespace
+
 std::uint64_t ContentHash::Of(std::string_view bytes)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ (bytes.size() * 0x100000001b3ull);
+    std::size_t position = 0;
+    for (; position + 8 <= bytes.size(); position += 8) {
+        hash = (hash ^ Word(bytes.data() + position, 8)) * 0x100000001b3ull;
+        hash ^= hash >> 29;
     }
-    return hash;
+    if (position < bytes.size())
+        hash = (hash ^ Word(bytes.data() + position, bytes.size() - position)) * 0x100000001b3ull;
+    return Mix(hash);
 }
 
 std::string ContentHash::Hex(std::uint64_t hash)

@@ -1,7 +1,7 @@
 #pragma once
-// A 64-bit FNV-1a hash of bytes. It identifies an item's stored text (to notice that it changed
-// since it was read) and a whole file's content in the deletion journal; it is written to disk, so
-// it must be the same in every build, which std::hash does not promise.
+// A 64-bit hash of bytes, eight at a time. It identifies an item's stored text (to notice that it
+// changed since it was read) and a whole file's content in the deletion journal; it is written
+// to disk, so it is defined here rather than taken from std::hash, which may differ between builds.
 
 #include <cstdint>
 #include <string>

@@ -138,13 +138,19 @@ bool FileOps::ReadFile(const std::string& path, std::string* content, FileIdenti
     content->resize(std::size_t(st.st_size));
     std::size_t filled = 0;
     for (;;) {
-        if (filled == content->size()) {
-            // The file may have grown since fstat; read on in steps, within the limit.
-            if (std::int64_t(filled) >= MaxFileSize)
-                break;
-            content->resize(filled + 65536);
+        ssize_t got;
+        if (filled < content->size()) {
+            got = ::read(fd, content->data() + filled, content->size() - filled);
+        } else {
+            // Read past the size fstat gave: the file may have grown meanwhile (within the limit).
+            char more[4096];
+            got = std::int64_t(filled) < MaxFileSize ? ::read(fd, more, sizeof more) : 0;
+            if (got > 0) {
+                content->append(more, std::size_t(got));
+                filled += std::size_t(got);
+                continue;
+            }
         }
-        const ssize_t got = ::read(fd, content->data() + filled, content->size() - filled);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -158,10 +164,9 @@ bool FileOps::ReadFile(const std::string& path, std::string* content, FileIdenti
         filled += std::size_t(got);
     }
     content->resize(filled);
-    if (identity) {
-        ::fstat(fd, &st);
+    // The identity from before the read: a change while reading then shows as a change later.
+    if (identity)
         *identity = IdentityOf(st);
-    }
     ::close(fd);
     return true;
 }

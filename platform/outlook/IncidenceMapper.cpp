@@ -34,17 +34,12 @@ int SensitivityOf(Incidence::Secrecy secrecy)
     }
 }
 
-QDateTime Local(const QDateTime& moment)
-{
-    return moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
-}
-
 // A date property of a to-do: Outlook keeps task dates as local dates at midnight.
 double TaskDate(const QDateTime& moment, bool allDay)
 {
     if (!moment.isValid())
         return OleDate::Missing;
-    return OleDate::FromDate(allDay ? moment.date() : Local(moment).date());
+    return OleDate::FromDate(allDay ? moment.date() : OleDate::LocalDate(moment));
 }
 
 // "20130608T200410Z" (UTC) or without Z (floating, taken as local time).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace {
 // Line numbers for reports, counted once through the file.
@@ -47,19 +48,19 @@ void ReportSkip(const StoreFile& file, LineCounter& lines, const Block& block, c
                            .arg(why));
 }
 
-const char* MessageClass(ItemClass itemClass)
+QString MessageClass(ItemClass itemClass)
 {
     switch (itemClass) {
     case ItemClass::Contact:
-        return "IPM.Contact";
+        return QStringLiteral("IPM.Contact");
     case ItemClass::DistList:
-        return "IPM.DistList";
+        return QStringLiteral("IPM.DistList");
     case ItemClass::Appointment:
-        return "IPM.Appointment";
+        return QStringLiteral("IPM.Appointment");
     case ItemClass::Task:
-        return "IPM.Task";
+        return QStringLiteral("IPM.Task");
     default:
-        return "IPM.StickyNote";
+        return QStringLiteral("IPM.StickyNote");
     }
 }
 
@@ -68,15 +69,15 @@ void Complete(const StoreFile& file, std::uint64_t firstHash, int occurrence, Pa
 {
     ItemValues& values = item->values;
     values.SetLong(MemberId::Class, ItemParser::ClassCode(item->itemClass));
-    values.SetText(MemberId::MessageClass, QString::fromLatin1(MessageClass(item->itemClass)));
+    values.SetText(MemberId::MessageClass, MessageClass(item->itemClass));
     values.SetBool(MemberId::Saved, true);
     std::string identity = file.Path() + '\0' + ContentHash::Hex(firstHash);
     if (occurrence > 0)
         identity += '#' + std::to_string(occurrence);
     values.SetText(MemberId::EntryID, QString::fromLatin1(ContentHash::Hex(ContentHash::Of(identity)).c_str()));
-    values.SetDate(MemberId::LastModificationTime,
-                   OleDate::FromDateTime(QDateTime::fromMSecsSinceEpoch(file.ModifiedNs() / 1000000)));
-    values.Shrink();
+    if (!values.Has(MemberId::LastModificationTime))
+        values.SetDate(MemberId::LastModificationTime, OleDate::FromEpochSeconds(file.ModifiedNs() / 1000000000));
+    values.Pack();
 }
 
 std::string UidOf(std::string_view text, bool* isException)
@@ -95,27 +96,30 @@ std::string UidOf(std::string_view text, bool* isException)
     return uid;
 }
 
-BlockRef RefOf(const Block& block, std::string_view content)
+BlockRef RefOf(const StoreFile::Component& component)
 {
-    const std::string_view bytes = content.substr(block.begin, block.end - block.begin);
-    return BlockRef{std::int64_t(block.begin), std::uint32_t(bytes.size()), ContentHash::Of(bytes)};
+    const Block& block = component.block;
+    return BlockRef{std::int64_t(block.begin), std::uint32_t(block.end - block.begin), component.hash};
 }
 
 // Counts earlier items of the file with the same text, so that exact copies get distinct EntryIDs.
-int Occurrence(std::map<std::uint64_t, int>& seen, std::uint64_t hash)
+class Occurrences
 {
-    return seen[hash]++;
-}
+public:
+    int Next(std::uint64_t hash) { return m_seen[hash]++; }
 
-void ReadVCards(StoreFile& file, const std::string& content, const ComponentScan& scan,
-                const std::vector<bool>& removed, std::vector<ParsedItem>* items)
+private:
+    std::unordered_map<std::uint64_t, int> m_seen;
+};
+
+void ReadVCards(StoreFile& file, const std::string& content, std::vector<ParsedItem>* items)
 {
     KContacts::VCardConverter converter;
     LineCounter lines(content);
-    std::map<std::uint64_t, int> seen;
-    for (std::size_t i = 0; i < scan.blocks.size(); ++i) {
-        const Block& block = scan.blocks[i];
-        if (removed[i])
+    Occurrences seen;
+    for (const StoreFile::Component& component : file.Components()) {
+        const Block& block = component.block;
+        if (component.removed)
             continue;
         if (block.problem) {
             ReportSkip(file, lines, block, QString::fromLatin1(block.problem));
@@ -129,18 +133,16 @@ void ReadVCards(StoreFile& file, const std::string& content, const ComponentScan
             continue;
         }
         ParsedItem item;
-        item.blocks.push_back(RefOf(block, content));
+        item.blocks.push_back(RefOf(component));
         item.itemClass = ContactMapper::Map(contact, text, &item.values);
-        bool unused = false;
-        item.uid = UidOf(text, &unused);
-        Complete(file, item.blocks.front().hash, Occurrence(seen, item.blocks.front().hash), &item);
+        Complete(file, component.hash, seen.Next(component.hash), &item);
         items->push_back(std::move(item));
     }
 }
 
-void ReadCalendar(StoreFile& file, const std::string& content, const ComponentScan& scan,
-                  const std::vector<bool>& removed, std::vector<ParsedItem>* items)
+void ReadCalendar(StoreFile& file, const std::string& content, std::vector<ParsedItem>* items)
 {
+    const std::vector<StoreFile::Component>& components = file.Components();
     LineCounter lines(content);
     // Group each calendar's components into items: a main component and the exceptions that
     // share its UID.
@@ -152,9 +154,9 @@ void ReadCalendar(StoreFile& file, const std::string& content, const ComponentSc
     std::vector<Group> groups;
     std::map<std::pair<std::uint32_t, std::string>, std::size_t> mains;
     std::vector<std::pair<std::size_t, std::string>> exceptions;
-    for (std::size_t i = 0; i < scan.blocks.size(); ++i) {
-        const Block& block = scan.blocks[i];
-        if (removed[i] || block.kind == BlockKind::TimeZone)
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const Block& block = components[i].block;
+        if (components[i].removed || block.kind == BlockKind::TimeZone)
             continue;
         if (block.problem) {
             ReportSkip(file, lines, block, QString::fromLatin1(block.problem));
@@ -174,7 +176,7 @@ void ReadCalendar(StoreFile& file, const std::string& content, const ComponentSc
         groups.push_back(Group{{i}, uid});
     }
     for (const auto& [index, uid] : exceptions) {
-        auto main = mains.find(std::make_pair(scan.blocks[index].calendar, uid));
+        auto main = mains.find(std::make_pair(components[index].block.calendar, uid));
         if (main != mains.end())
             groups[main->second].blocks.push_back(index);
         else
@@ -184,13 +186,13 @@ void ReadCalendar(StoreFile& file, const std::string& content, const ComponentSc
                      [](const Group& a, const Group& b) { return a.blocks.front() < b.blocks.front(); });
 
     KCalendarCore::ICalFormat format;
-    std::map<std::uint64_t, int> seen;
-    const char* lineBreak = scan.crlf ? "\r\n" : "\n";
+    Occurrences seen;
+    const char* lineBreak = file.Crlf() ? "\r\n" : "\n";
     for (const Group& group : groups) {
-        const Block& main = scan.blocks[group.blocks.front()];
+        const Block& main = components[group.blocks.front()].block;
         std::string text = file.CalendarPrefix(main.calendar);
         for (const std::size_t index : group.blocks) {
-            const Block& block = scan.blocks[index];
+            const Block& block = components[index].block;
             text.append(content, block.begin, block.end - block.begin);
             if (text.back() != '\n')
                 text += lineBreak;
@@ -213,11 +215,10 @@ void ReadCalendar(StoreFile& file, const std::string& content, const ComponentSc
         }
         ParsedItem item;
         for (const std::size_t index : group.blocks)
-            item.blocks.push_back(RefOf(scan.blocks[index], content));
+            item.blocks.push_back(RefOf(components[index]));
         const std::string_view mainText(content.data() + main.begin, main.end - main.begin);
         item.itemClass = IncidenceMapper::Map(*chosen, mainText, &item.values);
-        item.uid = group.uid;
-        Complete(file, item.blocks.front().hash, Occurrence(seen, item.blocks.front().hash), &item);
+        Complete(file, item.blocks.front().hash, seen.Next(item.blocks.front().hash), &item);
         items->push_back(std::move(item));
     }
 }
@@ -241,21 +242,24 @@ int ItemParser::ClassCode(ItemClass itemClass)
     }
 }
 
-bool ItemParser::ReadFile(StoreFile& file, bool journalListed, std::vector<ParsedItem>* items)
+bool ItemParser::ReadFile(StoreFile& file, bool journalListed, std::vector<ParsedItem>* items, bool* shared)
 {
     std::string content;
-    ComponentScan scan;
-    std::vector<bool> removed;
     QString problem;
-    if (!file.Read(&content, &scan, &removed, journalListed, &problem)) {
+    *shared = false;
+    if (!file.Read(&content, journalListed, &problem)) {
         StandinLog::Report(QStringLiteral("skipped %1: %2").arg(FileOps::Display(file.Path()), problem));
         return false;
     }
-    for (const QString& fileProblem : scan.problems)
+    for (const QString& fileProblem : file.Problems())
         StandinLog::Report(QStringLiteral("%1: %2").arg(FileOps::Display(file.Path()), fileProblem));
+    std::size_t components = 0;
+    for (const StoreFile::Component& component : file.Components())
+        components += component.block.kind != BlockKind::TimeZone ? 1 : 0;
+    *shared = components > 1 || file.PendingDeletions() > 0;
     if (file.Kind() == FileKind::VCard)
-        ReadVCards(file, content, scan, removed, items);
+        ReadVCards(file, content, items);
     else
-        ReadCalendar(file, content, scan, removed, items);
+        ReadCalendar(file, content, items);
     return true;
 }

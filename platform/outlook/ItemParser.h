@@ -16,15 +16,15 @@ struct ParsedItem
     ItemClass itemClass = ItemClass::Contact;
     ItemValues values;
     std::vector<BlockRef> blocks; // the item's components, its main one first
-    std::string uid;              // from the text, empty when it has none
 };
 
 class ItemParser
 {
 public:
-    // Reads the file now and returns its items in file order. False when the file itself could
-    // not be read (reported).
-    static bool ReadFile(StoreFile& file, bool journalListed, std::vector<ParsedItem>* items);
+    // Reads the file now and returns its items in file order; `shared` tells whether the file
+    // holds more than one item (or pending deletions), so that its items should share its state.
+    // False when the file itself could not be read (reported).
+    static bool ReadFile(StoreFile& file, bool journalListed, std::vector<ParsedItem>* items, bool* shared);
     // Outlook's class code of each item kind (the Class member).
     static int ClassCode(ItemClass itemClass);
 };

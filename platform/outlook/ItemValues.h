@@ -1,46 +1,57 @@
 #pragma once
 // The property values of one item, already in Outlook's terms. Only the members that have a value
-// are kept (most of a contact's 90 members are empty), their texts in one shared buffer, so that
-// a store of a hundred thousand items stays small in memory.
+// are kept (most of a contact's 90 members are empty). Values are collected first, then packed
+// into one block of memory: a store of a hundred thousand items keeps one allocation per item
+// for its values, which keeps reading fast as well as small.
 
 #include "platform/outlook/OutlookMembers.h"
 
 #include <QString>
 
+#include <bitset>
+#include <memory>
 #include <string>
 #include <vector>
-
 
 class ItemValues
 {
 public:
-    // An empty text is no value; setting a member again replaces nothing (the first value wins).
+    ItemValues();
+    ItemValues(ItemValues&&) noexcept;
+    ItemValues& operator=(ItemValues&&) noexcept;
+    ~ItemValues();
+
+    // While collecting: an empty text is no value, and the first value set for a member stays.
     void SetText(MemberId id, const QString& text);
     void SetLong(MemberId id, std::int32_t value);
     void SetBool(MemberId id, bool value);
     void SetDate(MemberId id, double value);
+    // Ends collecting: packs the values. Reading works before and after.
+    void Pack();
 
-    bool Has(MemberId id) const { return Find(id) != nullptr; }
+    bool Has(MemberId id) const { return m_packed ? Find(id) != nullptr : m_set.test(std::size_t(id)); }
     std::u16string_view Text(MemberId id) const;
     std::int32_t Long(MemberId id) const;
     bool Bool(MemberId id) const;
     // OutlookMembers::MissingDate when the member has no value.
     double Date(MemberId id) const;
 
-    // Gives back memory reserved while the values were collected.
-    void Shrink();
-
 private:
     struct Slot
     {
         MemberId id;
-        std::uint32_t offset; // texts: position in m_text
+        std::uint32_t offset; // texts: position in the text area
         std::uint32_t length;
         double number; // longs, bools and dates
     };
     const Slot* Find(MemberId id) const;
-    bool Adding(MemberId id) const { return Find(id) == nullptr; }
+    const char16_t* TextArea() const;
 
+    // Collecting.
+    std::bitset<std::size_t(MemberId::Count)> m_set;
     std::vector<Slot> m_slots;
     std::u16string m_text;
+    // Packed: the slots, then the texts.
+    std::unique_ptr<unsigned char[]> m_packed;
+    std::uint32_t m_packedCount = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/outlook/OleDate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
@@ -22,8 +24,38 @@ double OleDate::FromDateTime(const QDateTime& moment)
 {
     if (!moment.isValid())
         return Missing;
-    const QDateTime local = moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
-    return FromLocal(local.date(), local.time());
+    if (moment.timeSpec() == Qt::LocalTime)
+        return FromLocal(moment.date(), moment.time());
+    return FromEpochSeconds(moment.toSecsSinceEpoch());
+}
+
+double OleDate::FromEpochSeconds(qint64 seconds)
+{
+    // localtime_r, unlike QDateTime::toLocalTime, does not check the zone file on every call.
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!::localtime_r(&time, &local))
+        return Missing;
+    return FromLocal(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                     QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)));
+}
+
+QDate OleDate::LocalDate(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return QDate();
+    if (moment.timeSpec() == Qt::LocalTime)
+        return moment.date();
+    const std::time_t time = static_cast<std::time_t>(moment.toSecsSinceEpoch());
+    std::tm local{};
+    if (!::localtime_r(&time, &local))
+        return QDate();
+    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+void OleDate::RefreshLocalZone()
+{
+    ::tzset();
 }
 
 double OleDate::FromDate(const QDate& date)

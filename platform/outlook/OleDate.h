@@ -14,6 +14,13 @@ public:
     static double FromLocal(const QDate& date, const QTime& time);
     // Converts to local time first; an invalid date gives Missing.
     static double FromDateTime(const QDateTime& moment);
+    // A moment given as seconds since 1970-01-01 UTC, in local time.
+    static double FromEpochSeconds(qint64 seconds);
+    // The local calendar date of a moment.
+    static QDate LocalDate(const QDateTime& moment);
+    // Takes up the local time zone (the TZ variable) anew. Conversions use the zone found at the
+    // last call rather than looking it up again each time, which would cost a file check per date.
+    static void RefreshLocalZone();
     // Local midnight of the date; an invalid date gives Missing.
     static double FromDate(const QDate& date);
     // The local calendar date and time of an OLE date; false for a value out of range.

@@ -13,13 +13,27 @@
 class OutlookItem : public DispatchObject
 {
 public:
-    OutlookItem(std::shared_ptr<PimStore> store, std::shared_ptr<StoreFile> file, ParsedItem item,
-                bool inDeletedItems);
+    // Where the item is stored. An item of a file with others holds the file's shared state (one
+    // snapshot and journal for all its items); an item alone in its file only its path, so that
+    // a folder of a hundred thousand files keeps nothing per file while it is read.
+    struct Location
+    {
+        std::shared_ptr<StoreFile> shared;
+        std::string path;
+        FileKind kind = FileKind::VCard;
+    };
+
+    OutlookItem(std::shared_ptr<PimStore> store, Location location, ParsedItem item, bool inDeletedItems);
+
+    // Looks names up without allocating: items are read in hundreds of thousands, and the cleaner
+    // looks every member's name up again for every item.
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
 
     ItemClass Class() const { return m_item.itemClass; }
     const ItemValues& Values() const { return m_item.values; }
 
-    // A member's value as a variant of the member's type; an absent value is the type's empty one.
+    // A member's value as a variant of the member's type; an absent value is the type's empty one
+    // (an empty text is a null string, which automation reads as "").
     HRESULT Get(MemberId id, VARIANT* result) const;
     HRESULT Delete(const DISPPARAMS& args, VARIANT* result);
     HRESULT GetRecurrencePattern(const DISPPARAMS& args, VARIANT* result);
@@ -33,10 +47,9 @@ public:
 
 private:
     static const MemberTable& Members(ItemClass itemClass);
-    std::string DeletedItemName() const;
 
     std::shared_ptr<PimStore> m_store;
-    std::shared_ptr<StoreFile> m_file;
+    Location m_location;
     ParsedItem m_item;
     bool m_inDeletedItems;
     bool m_deleted = false;

@@ -1,5 +1,6 @@
 #include "platform/outlook/OutlookItems.h"
 
+#include "platform/outlook/OleDate.h"
 #include "platform/outlook/OutlookItem.h"
 
 OutlookItems::OutlookItems(std::shared_ptr<PimStore> store, StoreFolder folder)
@@ -18,6 +19,7 @@ const MemberTable& OutlookItems::Members()
 
 HRESULT OutlookItems::GetFirst(const DISPPARAMS&, VARIANT* result)
 {
+    OleDate::RefreshLocalZone();
     m_files = m_folder.ItemFiles();
     m_nextFile = 0;
     m_pending.clear();
@@ -40,7 +42,7 @@ HRESULT OutlookItems::Next(VARIANT* result)
         const StoreFolder::ItemFileEntry& entry = m_files[m_nextFile++];
         m_file = StoreFile::Open(entry.path, entry.kind);
         std::vector<ParsedItem> items;
-        ItemParser::ReadFile(*m_file, entry.journal, &items);
+        ItemParser::ReadFile(*m_file, entry.journal, &items, &m_fileShared);
         for (ParsedItem& item : items)
             m_pending.push_back(std::move(item));
     }
@@ -48,7 +50,9 @@ HRESULT OutlookItems::Next(VARIANT* result)
         m_file.reset();
         return VariantSetDispatch(result, nullptr);
     }
-    OutlookItem* item = new OutlookItem(m_store, m_file, std::move(m_pending.front()), m_inDeletedItems);
+    OutlookItem::Location location{m_fileShared ? m_file : nullptr, m_file->Path(), m_file->Kind()};
+    OutlookItem* item =
+        new OutlookItem(m_store, std::move(location), std::move(m_pending.front()), m_inDeletedItems);
     m_pending.pop_front();
     return VariantAttachDispatch(result, item);
 }

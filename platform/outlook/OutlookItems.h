@@ -29,6 +29,7 @@ private:
     bool m_started = false;
     std::vector<StoreFolder::ItemFileEntry> m_files;
     std::size_t m_nextFile = 0;
-    std::shared_ptr<StoreFile> m_file;
+    std::shared_ptr<StoreFile> m_file; // the file being read
+    bool m_fileShared = false;         // its items share its state
     std::deque<ParsedItem> m_pending;
 };

@@ -18,10 +18,20 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 
 bool ContainsNoCase(std::string_view text, std::string_view part)
 {
+    if (part.empty())
+        return true;
+    const char first = Lower(part[0]);
     for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (StartsWithNoCase(text.substr(i), part))
+        if (Lower(text[i]) == first && StartsWithNoCase(text.substr(i), part))
             return true;
     return false;
+}
+
+// Whether parameters mark the value as quoted-printable (vCard 2.1 "ENCODING=QUOTED-PRINTABLE" or a
+// bare "QUOTED-PRINTABLE").
+bool QuotedPrintable(std::string_view params)
+{
+    return params.size() >= 16 && ContainsNoCase(params, "QUOTED-PRINTABLE");
 }
 
 std::string_view Trim(std::string_view text)
@@ -104,6 +114,8 @@ std::vector<std::string> RawProperties::Types(std::string_view params)
 
 std::string RawProperties::Param(std::string_view params, std::string_view name)
 {
+    if (params.find('=') == std::string_view::npos)
+        return std::string();
     for (std::string_view part : SplitParams(params)) {
         const std::size_t equals = part.find('=');
         if (equals != std::string_view::npos && Is(Trim(part.substr(0, equals)), name))
@@ -116,7 +128,7 @@ std::string RawProperties::TextValue(const RawProperty& property)
 {
     std::string_view value = property.value;
     std::string decoded;
-    if (ContainsNoCase(property.params, "QUOTED-PRINTABLE")) {
+    if (QuotedPrintable(property.params)) {
         for (std::size_t i = 0; i < value.size(); ++i) {
             const int high = i + 2 < value.size() && value[i] == '=' ? HexDigit(value[i + 1]) : -1;
             const int low = high >= 0 ? HexDigit(value[i + 2]) : -1;
@@ -175,8 +187,9 @@ bool RawProperties::Walker::Next(RawProperty* property)
         // continues after a line ending in "=".
         std::string_view logical = line;
         const std::size_t colonGuess = line.find(':');
-        const bool quotedPrintable =
-            colonGuess != std::string_view::npos && ContainsNoCase(line.substr(0, colonGuess), "QUOTED-PRINTABLE");
+        const std::size_t paramsGuess = line.find(';');
+        const bool quotedPrintable = colonGuess != std::string_view::npos && paramsGuess < colonGuess &&
+                                     QuotedPrintable(line.substr(paramsGuess, colonGuess - paramsGuess));
         bool unfolded = false;
         for (;;) {
             const std::size_t saved = m_position;

@@ -26,13 +26,6 @@ int InstanceOf(int position)
         return 5;
     return position;
 }
-
-QDate LocalDate(const QDateTime& moment)
-{
-    if (!moment.isValid())
-        return QDate();
-    return moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toLocalTime().date();
-}
 } // namespace
 
 void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues* values)
@@ -49,7 +42,7 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
     QDateTime startMoment = rule.startDt().isValid() ? rule.startDt() : incidence.dtStart();
     if (!startMoment.isValid() && incidence.type() == KCalendarCore::IncidenceBase::TypeTodo)
         startMoment = static_cast<const KCalendarCore::Todo&>(incidence).dtDue();
-    const QDate start = rule.allDay() ? startMoment.date() : LocalDate(startMoment);
+    const QDate start = rule.allDay() ? startMoment.date() : OleDate::LocalDate(startMoment);
 
     int mask = 0;
     int position = 0;
@@ -136,5 +129,5 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
             last = previous;
     }
     if (last.isValid())
-        values->SetDate(MemberId::PatternEndDate, OleDate::FromDate(rule.allDay() ? last.date() : LocalDate(last)));
+        values->SetDate(MemberId::PatternEndDate, OleDate::FromDate(rule.allDay() ? last.date() : OleDate::LocalDate(last)));
 }

@@ -1,6 +1,7 @@
 #include "platform/outlook/StoreFile.h"
 
 #include "platform/outlook/ContentHash.h"
+#include "platform/outlook/RawProperties.h"
 #include "platform/outlook/StandinLog.h"
 
 #include <cerrno>
@@ -54,11 +55,6 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, FileKind kin
         if (std::shared_ptr<StoreFile> alive = found->second.lock())
             return alive;
     }
-    // Forget files nobody holds any more, now and then, so the registry stays the size of what is open.
-    if (files.size() >= 1024 && files.size() % 1024 == 0) {
-        for (auto it = files.begin(); it != files.end();)
-            it = it->second.expired() ? files.erase(it) : std::next(it);
-    }
     std::shared_ptr<StoreFile> file(new StoreFile(path, kind));
     files[path] = file;
     return file;
@@ -68,6 +64,9 @@ StoreFile::StoreFile(std::string path, FileKind kind) : m_path(std::move(path)),
 
 StoreFile::~StoreFile()
 {
+    auto& files = Registry();
+    if (auto entry = files.find(m_path); entry != files.end() && entry->second.expired())
+        files.erase(entry);
     if (m_journalEntries > 0) {
         QString problem;
         if (!Compact(&problem))
@@ -89,10 +88,15 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
     const std::string_view text(content);
     const ComponentScan scan = m_kind == FileKind::VCard ? ComponentScanner::ScanVCards(text)
                                                          : ComponentScanner::ScanCalendar(text);
+    m_contentHash = ContentHash::Of(text);
     m_blocks.clear();
     m_blocks.reserve(scan.blocks.size());
-    for (const Block& block : scan.blocks)
-        m_blocks.push_back(BlockState{block, ContentHash::Of(text.substr(block.begin, block.end - block.begin)), false});
+    for (const Block& block : scan.blocks) {
+        // A vdir file is one component: its hash is the file's.
+        const bool whole = block.begin == 0 && block.end == text.size();
+        m_blocks.push_back(BlockState{
+            block, whole ? m_contentHash : ContentHash::Of(text.substr(block.begin, block.end - block.begin)), false});
+    }
     m_crlf = scan.crlf;
     m_problems = scan.problems;
     m_calendarPrefix.clear();
@@ -111,7 +115,6 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
         m_calendarPrefix.push_back(std::move(prefix));
     }
     m_identity = identity;
-    m_contentHash = ContentHash::Of(text);
     m_known = true;
     m_gone = false;
 
@@ -200,39 +203,31 @@ void StoreFile::DropJournal()
     m_journalEntries = 0;
 }
 
-bool StoreFile::Read(std::string* content, ComponentScan* scan, std::vector<bool>* removed, bool journalListed,
-                     QString* problem)
+bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
 {
     FileIdentity identity;
     if (!FileOps::ReadFile(m_path, content, &identity, problem))
         return false;
     const bool unchanged = m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
-    if (!unchanged) {
-        const bool ownJournal = m_journalFd >= 0;
-        Adopt(*content, identity, journalListed || ownJournal);
-        if (m_journalEntries > 0 && !ownJournal) {
-            // Deletions of an earlier run that did not get to rewrite the file: finish them now.
-            QString compactProblem;
-            if (Compact(&compactProblem)) {
-                if (!FileOps::ReadFile(m_path, content, &identity, problem)) {
-                    content->clear();
-                    identity = FileIdentity{};
-                }
-                Adopt(*content, identity, false);
-            } else {
-                StandinLog::Report(QStringLiteral("could not finish the deletions in %1: %2")
-                                       .arg(FileOps::Display(m_path), compactProblem));
-            }
+    if (unchanged)
+        return true;
+    const bool ownJournal = m_journalFd >= 0;
+    Adopt(*content, identity, journalListed || ownJournal);
+    if (m_journalEntries > 0 && !ownJournal) {
+        // Deletions of an earlier run that did not get to rewrite the file: finish them now.
+        QString compactProblem;
+        if (!Compact(&compactProblem)) {
+            StandinLog::Report(QStringLiteral("could not finish the deletions in %1: %2")
+                                   .arg(FileOps::Display(m_path), compactProblem));
+        } else if (m_gone) {
+            content->clear();
+            m_blocks.clear();
+        } else if (!FileOps::ReadFile(m_path, content, &identity, problem)) {
+            return false;
+        } else {
+            Adopt(*content, identity, false);
         }
     }
-    scan->blocks.clear();
-    removed->clear();
-    for (const BlockState& state : m_blocks) {
-        scan->blocks.push_back(state.block);
-        removed->push_back(state.removed);
-    }
-    scan->crlf = m_crlf;
-    scan->problems = m_problems;
     return true;
 }
 
@@ -337,8 +332,33 @@ bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
     return true;
 }
 
-DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems,
-                                const std::string& name, QString* problem)
+std::string StoreFile::ItemFileName(const std::string& mainComponent) const
+{
+    std::string uid;
+    RawProperties::ForEach(mainComponent, [&](const RawProperty& property) {
+        if (!RawProperties::Is(property.name, "UID"))
+            return true;
+        uid = RawProperties::TextValue(property);
+        return false;
+    });
+    // Characters a file name should not carry (separators, control characters, a leading dot)
+    // are replaced.
+    std::string name;
+    for (const char c : uid) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '@' || c == '.';
+        name.push_back(plain ? c : '_');
+        if (name.size() == 64)
+            break;
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    if (name.empty() || name[0] == '.')
+        name = "item-" + ContentHash::Hex(ContentHash::Of(mainComponent));
+    return name + (m_kind == FileKind::VCard ? ".vcf" : ".ics");
+}
+
+DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems, QString* problem)
 {
     if (blocks->empty()) {
         *problem = QStringLiteral("the item has no stored form");
@@ -410,7 +430,8 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     }
 
     std::string written;
-    if (!deletedItems.empty() && !FileOps::WriteNew(deletedItems, name, ItemText(indexes, bytes), &written, problem))
+    if (!deletedItems.empty() &&
+        !FileOps::WriteNew(deletedItems, ItemFileName(bytes.front()), ItemText(indexes, bytes), &written, problem))
         return DeleteOutcome::Failed;
     if (!AppendJournal(indexes, problem)) {
         if (!written.empty()) {

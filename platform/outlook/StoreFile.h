@@ -62,32 +62,37 @@ public:
     const std::string& Path() const { return m_path; }
     FileKind Kind() const { return m_kind; }
 
-    // Reads the file as it stands, with the deletions of its journal applied. `removed` gets a
-    // flag per component of `scan`. `journalListed` says whether the folder holds a journal for
-    // the file, so that files without one cost no extra look-up.
-    bool Read(std::string* content, ComponentScan* scan, std::vector<bool>* removed, bool journalListed,
-              QString* problem);
+    struct Component
+    {
+        Block block;
+        std::uint64_t hash = 0; // of the component's bytes
+        bool removed = false;   // deleted through the journal
+    };
+
+    // Reads the file as it stands, with the deletions of its journal applied; Components() then
+    // describes `content`. `journalListed` says whether the folder holds a journal for the file,
+    // so that files without one cost no extra look-up.
+    bool Read(std::string* content, bool journalListed, QString* problem);
+    const std::vector<Component>& Components() const { return m_blocks; }
+    // Problems of the file as a whole, and its line-break style, as of the last Read.
+    const std::vector<QString>& Problems() const { return m_problems; }
+    bool Crlf() const { return m_crlf; }
     // The BEGIN:VCALENDAR line, own properties and time zones of a calendar of the file: what an
     // item of it needs around it to be read, or written, alone.
     const std::string& CalendarPrefix(std::uint32_t calendar) const;
     // When the file was last modified (a fallback for items without a modification time).
     std::int64_t ModifiedNs() const { return m_identity.mtimeNs; }
 
-    // Deletes the item made of `blocks`, moving it into the folder `deletedItems` as `name`, or
-    // for good when `deletedItems` is empty. `blocks` are updated to where the item was found.
-    DeleteOutcome Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems, const std::string& name,
-                         QString* problem);
+    // Deletes the item made of `blocks`, moving it into the folder `deletedItems`, or for good when
+    // `deletedItems` is empty. `blocks` are updated to where the item was found. An item that
+    // shared its file is written there alone, named after its UID.
+    DeleteOutcome Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems, QString* problem);
     // Writes pending deletions into the file and drops the journal.
     bool Compact(QString* problem);
     std::size_t PendingDeletions() const { return m_journalEntries; }
 
 private:
-    struct BlockState
-    {
-        Block block;
-        std::uint64_t hash = 0;
-        bool removed = false;
-    };
+    using BlockState = Component;
 
     StoreFile(std::string path, FileKind kind);
 
@@ -101,6 +106,8 @@ private:
     // same text. -1 when there is none.
     int Locate(const BlockRef& ref, const std::vector<int>& taken) const;
     std::string ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes) const;
+    // A file name for an item written alone: its UID where it has a usable one.
+    std::string ItemFileName(const std::string& mainComponent) const;
     bool AppendJournal(const std::vector<int>& indexes, QString* problem);
 
     std::string m_path;

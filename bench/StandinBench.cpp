@@ -1,0 +1,343 @@
+// The Outlook stand-in's costs: reading a vdir of vCards through the object model (every member
+// the contacts adapter reads, by name through IDispatch) beside the bare KF5 parse of the same
+// files, and deleting many items of one multi-item file or of a vdir.
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/outlook/OutlookStandin.h"
+#include "platform/outlook/StandinLog.h"
+
+#include <KContacts/VCardConverter>
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+// The 79 contact properties the contacts adapter reads for every contact.
+const char16_t* const kContactReads[] = {
+    u"Account", u"Anniversary", u"AssistantName", u"AssistantTelephoneNumber", u"Birthday",
+    u"Business2TelephoneNumber", u"BusinessAddressCity", u"BusinessAddressCountry", u"BusinessAddressPostalCode",
+    u"BusinessAddressPostOfficeBox", u"BusinessAddressState", u"BusinessAddressStreet", u"BusinessFaxNumber",
+    u"BusinessHomePage", u"BusinessTelephoneNumber", u"CallbackTelephoneNumber", u"CarTelephoneNumber",
+    u"CompanyMainTelephoneNumber", u"CompanyName", u"ComputerNetworkName", u"CustomerID", u"Department",
+    u"Email1Address", u"Email1AddressType", u"Email1DisplayName", u"Email2Address", u"Email2AddressType",
+    u"Email2DisplayName", u"Email3Address", u"Email3AddressType", u"Email3DisplayName", u"FirstName", u"FTPSite",
+    u"FullName", u"Gender", u"Hobby", u"Home2TelephoneNumber", u"HomeAddressCity", u"HomeAddressCountry",
+    u"HomeAddressPostalCode", u"HomeAddressPostOfficeBox", u"HomeAddressState", u"HomeAddressStreet",
+    u"HomeFaxNumber", u"HomeTelephoneNumber", u"IMAddress", u"Initials", u"ISDNNumber", u"JobTitle", u"Language",
+    u"LastName", u"MailingAddressCity", u"MailingAddressCountry", u"MailingAddressPostalCode",
+    u"MailingAddressPostOfficeBox", u"MailingAddressState", u"MailingAddressStreet", u"ManagerName", u"MiddleName",
+    u"MobileTelephoneNumber", u"NickName", u"OtherAddressCity", u"OtherAddressCountry", u"OtherAddressPostalCode",
+    u"OtherAddressPostOfficeBox", u"OtherAddressState", u"OtherAddressStreet", u"OtherTelephoneNumber",
+    u"PagerNumber", u"PersonalHomePage", u"PrimaryTelephoneNumber", u"Profession", u"RadioTelephoneNumber",
+    u"Spouse", u"WebPage", u"Body", u"CreationTime", u"LastModificationTime", u"Categories",
+};
+
+std::string Contact(int i)
+{
+    const std::string n = std::to_string(i);
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:bench-" + n + "\r\nN:Doe" + n + ";John;Q.;Mr.;\r\nFN:John Q. Doe" + n +
+           "\r\nORG:Acme Corp;Sales\r\nTITLE:Manager\r\nEMAIL;TYPE=INTERNET,WORK:john.doe" + n +
+           "@acme.example\r\nEMAIL;TYPE=INTERNET,HOME:jd" + n +
+           "@home.example\r\nTEL;TYPE=WORK,VOICE:+1 555 0100\r\nTEL;TYPE=CELL:+1 555 0101\r\n"
+           "TEL;TYPE=HOME:+1 555 0102\r\nADR;TYPE=WORK:;;1 Main St;Springfield;IL;62701;USA\r\n"
+           "ADR;TYPE=HOME:;;2 Elm St;Springfield;IL;62702;USA\r\nBDAY:1980-03-22\r\n"
+           "NOTE:Met at the conference\\nCall back\r\nCATEGORIES:Business,VIP\r\n"
+           "URL;TYPE=WORK:http://acme.example\r\nREV:2020-01-02T03:04:05Z\r\nEND:VCARD\r\n";
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A private home for the benchmark's stores, removed at exit.
+class BenchHome
+{
+public:
+    BenchHome()
+    {
+        char pattern[] = "/tmp/standin-bench-XXXXXX";
+        m_root = ::mkdtemp(pattern);
+        ::setenv("HOME", m_root.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        OutlookStandin::Register();
+        StandinLog::SetSink([](const QString&) {});
+    }
+    ~BenchHome()
+    {
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+    std::string Store() const { return m_root + "/data/pimstore/Outlook"; }
+
+    // A vdir of `count` vCards in the store's Contacts folder, written once per size.
+    std::string Vdir(int count)
+    {
+        const std::string path = Store() + "/Contacts";
+        if (m_vdirSize != count) {
+            std::error_code error;
+            fs::remove_all(path, error);
+            for (int i = 0; i < count; ++i)
+                WriteFile(path + "/" + std::to_string(1000000 + i) + ".vcf", Contact(i));
+            m_vdirSize = count;
+        }
+        return path;
+    }
+
+private:
+    std::string m_root;
+    int m_vdirSize = -1;
+};
+
+BenchHome& Home()
+{
+    static BenchHome home;
+    return home;
+}
+
+IDispatch* CallForObject(IDispatch* object, const char16_t* name, WORD kind, VARIANT* args = nullptr, UINT count = 0)
+{
+    std::u16string member(name);
+    LPOLESTR names[] = {member.data()};
+    DISPID id;
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+        return nullptr;
+    DISPPARAMS params{args, nullptr, count, 0};
+    VARIANT result;
+    VariantInit(&result);
+    object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, kind, &params, &result, nullptr, nullptr);
+    if (result.vt == VT_DISPATCH && result.pdispVal)
+        return result.pdispVal;
+    VariantClear(&result);
+    return nullptr;
+}
+
+// The default Contacts folder of a fresh connection.
+IDispatch* ContactsFolder(IDispatch** application, IDispatch** nameSpace)
+{
+    CLSID clsid;
+    CLSIDFromProgID(u"Outlook.Application", &clsid);
+    CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(application));
+    VARIANT mapi;
+    VariantInit(&mapi);
+    VariantSetString(&mapi, u"MAPI");
+    *nameSpace = CallForObject(*application, u"GetNameSpace", DISPATCH_METHOD, &mapi, 1);
+    VariantClear(&mapi);
+    VARIANT number;
+    VariantInit(&number);
+    VariantSetLong(&number, 10);
+    return CallForObject(*nameSpace, u"GetDefaultFolder", DISPATCH_METHOD, &number, 1);
+}
+
+// Walks the Contacts folder and keeps every item, as the contacts adapter does; with `readAll`
+// every item's 79 properties are read by name first.
+std::vector<IDispatch*> WalkContacts(bool readAll, IDispatch** application, IDispatch** nameSpace, IDispatch** folder)
+{
+    *folder = ContactsFolder(application, nameSpace);
+    IDispatch* items = CallForObject(*folder, u"Items", DISPATCH_PROPERTYGET);
+    std::vector<IDispatch*> kept;
+    for (IDispatch* item = CallForObject(items, u"GetFirst", DISPATCH_METHOD); item;
+         item = CallForObject(items, u"GetNext", DISPATCH_METHOD)) {
+        if (readAll) {
+            for (const char16_t* name : kContactReads) {
+                LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+                DISPID id;
+                if (FAILED(item->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+                    continue;
+                DISPPARAMS none{nullptr, nullptr, 0, 0};
+                VARIANT value;
+                VariantInit(&value);
+                item->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+                benchmark::DoNotOptimize(value.vt);
+                VariantClear(&value);
+            }
+        }
+        kept.push_back(item);
+    }
+    items->Release();
+    return kept;
+}
+
+void ReleaseAll(std::vector<IDispatch*>& objects, IDispatch* folder, IDispatch* nameSpace, IDispatch* application)
+{
+    for (IDispatch* object : objects)
+        object->Release();
+    objects.clear();
+    folder->Release();
+    nameSpace->Release();
+    application->Release();
+}
+
+std::vector<std::string> SortedFiles(const std::string& directory)
+{
+    std::vector<std::string> files;
+    DIR* dir = ::opendir(directory.c_str());
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            files.push_back(directory + "/" + entry->d_name);
+    ::closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The bare parse: list the vdir, read each file and parse it with KContacts.
+std::size_t BareParse(const std::string& vdir)
+{
+    KContacts::VCardConverter converter;
+    std::size_t parsed = 0;
+    for (const std::string& path : SortedFiles(vdir)) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        parsed += std::size_t(converter.parseVCards(QByteArray::fromStdString(text)).size());
+    }
+    return parsed;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Reading a vdir of contacts through the object model, walking it and reading the 79 members of
+// each contact by name and keeping every item as the contacts adapter does, beside the bare
+// KContacts parse of the same files in the same run. The time reported is the object model's;
+// the counters give both per contact and their ratio.
+void BM_ReadContactsVsBareParse(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const std::string vdir = Home().Vdir(count);
+    double bare = 0;
+    double objectModel = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (BareParse(vdir) != std::size_t(count))
+            state.SkipWithError("the bare parse did not read every contact");
+        bare += Seconds(start);
+
+        start = std::chrono::steady_clock::now();
+        IDispatch *application, *nameSpace, *folder;
+        std::vector<IDispatch*> items = WalkContacts(true, &application, &nameSpace, &folder);
+        const double read = Seconds(start);
+        objectModel += read;
+        state.SetIterationTime(read);
+        if (int(items.size()) != count)
+            state.SkipWithError("the object model did not give every contact");
+        ReleaseAll(items, folder, nameSpace, application);
+    }
+    const double runs = double(state.iterations()) * count;
+    state.counters["bare_us_per_contact"] = bare / runs * 1e6;
+    state.counters["object_model_us_per_contact"] = objectModel / runs * 1e6;
+    state.counters["ratio"] = objectModel / bare;
+}
+
+// Calls "Delete" on each item; false when one fails.
+bool DeleteEach(const std::vector<IDispatch*>& items)
+{
+    for (IDispatch* item : items) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(u"Delete")};
+        DISPID id;
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        if (item->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id) != S_OK ||
+            item->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr) != S_OK)
+            return false;
+    }
+    return true;
+}
+
+// Deletes `deletes` items, spread evenly, of the Contacts folder as it stands, then lets go of
+// every item (which rewrites a multi-item file, once). Reports the time per deleted item, and
+// the share of it that the final rewrite took.
+void TimeDeletes(benchmark::State& state, int deletes, double* total, double* rewrite)
+{
+    IDispatch *application, *nameSpace, *folder;
+    std::vector<IDispatch*> items = WalkContacts(false, &application, &nameSpace, &folder);
+    std::vector<IDispatch*> chosen;
+    const std::size_t step = items.size() / std::size_t(deletes);
+    for (int i = 0; i < deletes; ++i)
+        chosen.push_back(items[std::size_t(i) * step]);
+    const auto start = std::chrono::steady_clock::now();
+    if (!DeleteEach(chosen))
+        state.SkipWithError("a delete failed");
+    const auto released = std::chrono::steady_clock::now();
+    ReleaseAll(items, folder, nameSpace, application);
+    *rewrite += Seconds(released);
+    const double elapsed = Seconds(start);
+    *total += elapsed;
+    state.SetIterationTime(elapsed);
+}
+
+void ReportDeletes(benchmark::State& state, int deletes, double total, double rewrite)
+{
+    const double runs = double(state.iterations());
+    state.counters["us_per_delete"] = total / runs / deletes * 1e6;
+    state.counters["rewrite_ms"] = rewrite / runs * 1e3;
+}
+
+// Deleting `deletes` of `count` items of one exported file.
+void BM_DeleteFromMultiItemFile(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int deletes = int(state.range(1));
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += Contact(i);
+    const std::string contacts = Home().Store() + "/Contacts";
+    const std::string deleted = Home().Store() + "/Deleted Items";
+    double total = 0;
+    double rewrite = 0;
+    for (auto _ : state) {
+        std::error_code error;
+        fs::remove_all(contacts, error);
+        fs::remove_all(deleted, error);
+        Home().Vdir(-1);
+        WriteFile(contacts + "/export.vcf", text);
+        TimeDeletes(state, deletes, &total, &rewrite);
+    }
+    ReportDeletes(state, deletes, total, rewrite);
+}
+
+// Deleting `deletes` items of a vdir of `count` files: each moves as its own file.
+void BM_DeleteFromVdir(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int deletes = int(state.range(1));
+    const std::string deleted = Home().Store() + "/Deleted Items";
+    double total = 0;
+    double rewrite = 0;
+    for (auto _ : state) {
+        std::error_code error;
+        fs::remove_all(deleted, error);
+        Home().Vdir(-1);
+        Home().Vdir(count);
+        TimeDeletes(state, deletes, &total, &rewrite);
+    }
+    ReportDeletes(state, deletes, total, rewrite);
+}
+} // namespace
+
+BENCHMARK(BM_ReadContactsVsBareParse)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_DeleteFromMultiItemFile)
+    ->Args({2000, 500})
+    ->Args({20000, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_DeleteFromVdir)->Args({2000, 1000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+BENCHMARK_MAIN();
