@@ -26,16 +26,18 @@ struct Line
     std::string_view text; // without its line break
 };
 
+// Lines end in CR LF, LF, or (in files of old Mac programs) CR alone.
 bool NextLine(std::string_view text, std::size_t position, Line* line)
 {
     if (position >= text.size())
         return false;
-    std::size_t end = text.find('\n', position);
-    line->next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos)
+    std::size_t end = text.find_first_of("\r\n", position);
+    if (end == std::string_view::npos) {
         end = text.size();
-    if (end > position && text[end - 1] == '\r')
-        --end;
+        line->next = end;
+    } else {
+        line->next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
     line->begin = position;
     line->text = text.substr(position, end - position);
     return true;

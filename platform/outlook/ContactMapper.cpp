@@ -177,10 +177,18 @@ QString WithoutScheme(const QString& uri)
 
 namespace {
 // What the vCard's own text says beyond what KContacts reads, gathered in one pass over it.
+struct Url
+{
+    QString address;
+    bool home;
+    bool work;
+};
+
 struct Extensions
 {
     std::vector<Phone> phones;
-    QString manager, assistant, spouse, profession, imAddress;
+    std::vector<Url> urls;
+    QString manager, assistant, spouse, profession, imAddress, nickName;
     QDate anniversary;
     int gender = 0;
     int postal = 0; // X-MS-OL-DEFAULT-POSTAL-ADDRESS
@@ -213,9 +221,20 @@ Extensions ReadExtensions(std::string_view text)
                 number = number.mid(4);
             if (!number.isEmpty())
                 found.phones.push_back(Phone{number, PhoneKinds(RawProperties::Types(property.params))});
-        } else if (name.size() < 2 || (name[0] != 'X' && name[0] != 'x' && !IsAny(name, {"RELATED", "MEMBER",
-                                                                                         "KIND", "ANNIVERSARY"}))) {
-            // A standard property: KContacts has it.
+        } else if (name.size() < 2 || (name[0] != 'X' && name[0] != 'x' &&
+                                       !IsAny(name, {"RELATED", "MEMBER", "KIND", "ANNIVERSARY", "NICKNAME", "URL"}))) {
+            // A standard property KContacts reads as Outlook needs it.
+        } else if (RawProperties::Is(name, "URL")) {
+            // Read here for its kind, which KContacts misses in some spellings ("TYPE=home").
+            const QString address = Decode(property).trimmed();
+            const std::vector<std::string> types = RawProperties::Types(property.params);
+            auto has = [&types](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+            if (!address.isEmpty())
+                found.urls.push_back(Url{address, has("home"), has("work")});
+        } else if (RawProperties::Is(name, "NICKNAME")) {
+            // A list of nicknames: Outlook has one.
+            if (found.nickName.isEmpty())
+                found.nickName = QString::fromStdString(RawProperties::FirstListValue(property)).trimmed();
         } else if (IsAny(name, {"X-MANAGER", "X-EVOLUTION-MANAGER", "X-KADDRESSBOOK-X-ManagersName", "X-MS-MANAGER"})) {
             SetOnce(&found.manager, property);
         } else if (IsAny(name, {"X-ASSISTANT", "X-EVOLUTION-ASSISTANT", "X-KADDRESSBOOK-X-AssistantsName",
@@ -224,9 +243,11 @@ Extensions ReadExtensions(std::string_view text)
         } else if (IsAny(name, {"X-SPOUSE", "X-EVOLUTION-SPOUSE", "X-KADDRESSBOOK-X-SpousesName", "X-MS-SPOUSE"})) {
             SetOnce(&found.spouse, property);
         } else if (RawProperties::Is(name, "RELATED")) {
+            // A spouse given by name; one given as a reference (a URI) names no one readable.
             const std::vector<std::string> types = RawProperties::Types(property.params);
-            if (found.spouse.isEmpty() && std::find(types.begin(), types.end(), "spouse") != types.end())
-                found.spouse = WithoutScheme(Decode(property).trimmed());
+            const bool text = RawProperties::Is(RawProperties::Param(property.params, "VALUE"), "text");
+            if (found.spouse.isEmpty() && std::find(types.begin(), types.end(), "spouse") != types.end() && text)
+                found.spouse = Decode(property).trimmed();
         } else if (IsAny(name, {"ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY",
                                 "X-KADDRESSBOOK-X-Anniversary", "X-MS-ANNIVERSARY"})) {
             if (!found.anniversary.isValid())
@@ -280,7 +301,7 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
     values->SetText(MemberId::MiddleName, contact.additionalName());
     values->SetText(MemberId::Title, contact.prefix());
     values->SetText(MemberId::Suffix, contact.suffix());
-    values->SetText(MemberId::NickName, contact.nickName());
+    values->SetText(MemberId::NickName, found.nickName);
     values->SetText(MemberId::CompanyName, contact.organization());
     values->SetText(MemberId::Department, contact.department());
     values->SetText(MemberId::JobTitle, contact.title());
@@ -326,19 +347,15 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
         ++email;
     }
 
-    for (const KContacts::ResourceLocatorUrl& url : contact.extraUrlList()) {
-        const QUrl address = url.url();
-        const QString shown = address.toString();
-        if (shown.isEmpty())
-            continue;
-        if (address.scheme().compare(QLatin1String("ftp"), Qt::CaseInsensitive) == 0)
-            values->SetText(MemberId::FTPSite, shown);
-        else if (url.type() & KContacts::ResourceLocatorUrl::Work)
-            values->SetText(MemberId::BusinessHomePage, shown);
-        else if (url.type() & KContacts::ResourceLocatorUrl::Home)
-            values->SetText(MemberId::PersonalHomePage, shown);
+    for (const Url& url : found.urls) {
+        if (url.address.startsWith(QLatin1String("ftp:"), Qt::CaseInsensitive))
+            values->SetText(MemberId::FTPSite, url.address);
+        else if (url.work)
+            values->SetText(MemberId::BusinessHomePage, url.address);
+        else if (url.home)
+            values->SetText(MemberId::PersonalHomePage, url.address);
         else
-            values->SetText(MemberId::WebPage, shown);
+            values->SetText(MemberId::WebPage, url.address);
     }
 
     const KContacts::Address::List addresses = contact.addresses();

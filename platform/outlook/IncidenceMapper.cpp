@@ -74,14 +74,24 @@ void MapEvent(const Event& event, ItemValues* values)
     if (allDay) {
         // Whole days at local midnight; the end is the midnight after the last day.
         const QDate first = start.date();
-        QDate after = event.hasEndDate() ? event.dtEnd().date().addDays(1) : first.addDays(1);
+        QDate after = first.addDays(1);
+        if (event.hasEndDate())
+            after = event.dtEnd().date().addDays(1);
+        else if (event.hasDuration())
+            after = event.duration().end(start).date();
         if (after <= first)
             after = first.addDays(1);
         startDate = OleDate::FromDate(first);
         endDate = OleDate::FromDate(after);
         minutes = int(first.daysTo(after) * 24 * 60);
     } else {
-        const QDateTime end = event.hasEndDate() && event.dtEnd() >= start ? event.dtEnd() : start;
+        QDateTime end = start;
+        if (event.hasEndDate())
+            end = event.dtEnd();
+        else if (event.hasDuration())
+            end = event.duration().end(start);
+        if (!end.isValid() || end < start)
+            end = start;
         startDate = OleDate::FromDateTime(start);
         endDate = OleDate::FromDateTime(end);
         minutes = int(start.secsTo(end) / 60);

@@ -90,11 +90,11 @@ std::vector<std::string> RawProperties::Types(std::string_view params)
     std::vector<std::string> types;
     for (std::string_view part : SplitParams(params)) {
         const std::size_t equals = part.find('=');
-        std::string_view values;
+        std::string values;
         if (equals == std::string_view::npos)
             values = part; // vCard 2.1: a bare kind
         else if (Is(Trim(part.substr(0, equals)), "TYPE"))
-            values = part.substr(equals + 1);
+            values = Unquote(part.substr(equals + 1)); // "work,voice" quoted as a whole
         else
             continue;
         std::size_t start = 0;
@@ -154,16 +154,27 @@ std::string RawProperties::TextValue(const RawProperty& property)
     return text;
 }
 
+std::string RawProperties::FirstListValue(const RawProperty& property)
+{
+    std::size_t end = 0;
+    while (end < property.value.size() && property.value[end] != ',')
+        end += property.value[end] == '\\' ? 2 : 1;
+    RawProperty first = property;
+    first.value = property.value.substr(0, std::min(end, property.value.size()));
+    return TextValue(first);
+}
+
 bool RawProperties::Walker::PhysicalLine(std::string_view* line)
 {
     if (m_position >= m_text.size())
         return false;
-    std::size_t end = m_text.find('\n', m_position);
-    const std::size_t next = end == std::string_view::npos ? m_text.size() : end + 1;
+    // Lines end in CR LF, LF, or CR alone.
+    std::size_t end = m_text.find_first_of("\r\n", m_position);
+    std::size_t next = m_text.size();
     if (end == std::string_view::npos)
         end = m_text.size();
-    if (end > m_position && m_text[end - 1] == '\r')
-        --end;
+    else
+        next = end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
     *line = m_text.substr(m_position, end - m_position);
     m_position = next;
     return true;

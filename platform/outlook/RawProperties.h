@@ -40,6 +40,8 @@ public:
     static std::string Param(std::string_view params, std::string_view name);
     // A text value with its backslash escapes resolved, quoted-printable decoded when marked so.
     static std::string TextValue(const RawProperty& property);
+    // The first element of a comma-separated list value (NICKNAME, CATEGORIES), unescaped.
+    static std::string FirstListValue(const RawProperty& property);
 
 private:
     class Walker
