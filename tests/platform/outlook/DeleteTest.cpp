@@ -256,3 +256,46 @@ TEST_F(DeleteTest, AFolderOrFileThatCannotBeWrittenRefusesAndNothingChanges)
     EXPECT_TRUE(FilesIn("Deleted Items").empty());
     EXPECT_FALSE(Exists("Contacts/Open/.ro.vcf.pimstore-journal"));
 }
+
+TEST_F(DeleteTest, AJournalLeftByACrashIsCarriedOutByTheNextReader)
+{
+    const std::string original = Contacts(4, "c");
+    Write("Contacts/export.vcf", original);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::vector<DispatchRef> items = Items(Folder(10));
+        const bool ok = items.size() == 4 && items[1].CallMethod(u"Delete") == S_OK &&
+                        items[3].CallMethod(u"Delete") == S_OK;
+        ::_exit(ok ? 0 : 1); // gone before the file could be rewritten
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read("Contacts/export.vcf"), original);
+    EXPECT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    EXPECT_EQ(FilesIn("Deleted Items").size(), 2u);
+
+    EXPECT_EQ(Names(10), (QStringList{QStringLiteral("c 0"), QStringLiteral("c 2")}));
+    EXPECT_EQ(Read("Contacts/export.vcf"), VCard("c0", "FN:c 0\r\n") + VCard("c2", "FN:c 2\r\n"));
+    EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+}
+
+TEST_F(DeleteTest, AJournalThatNoLongerMatchesItsFileIsDroppedAndItsItemsShowAgain)
+{
+    Write("Contacts/export.vcf", Contacts(3, "c"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::vector<DispatchRef> items = Items(Folder(10));
+        ::_exit(items.size() == 3 && items[0].CallMethod(u"Delete") == S_OK ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Another program rewrites the file meanwhile.
+    Write("Contacts/export.vcf", Contacts(3, "c") + VCard("new", "FN:Added elsewhere\r\n"));
+    EXPECT_EQ(Names(10).size(), 4);
+    EXPECT_TRUE(Reported(QStringLiteral("dropped the deletion journal")));
+    EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    // The item deleted before is in Deleted Items as well: shown twice, never lost.
+    EXPECT_EQ(Names(3), QStringList{QStringLiteral("c 0")});
+}
