@@ -25,7 +25,7 @@ std::string TemporaryPath(const std::string& directory, const std::string& name)
 
 // Writes `data` to a new temporary file in `directory` and syncs it.
 bool WriteTemporary(const std::string& directory, const std::string& name, std::string_view data, mode_t mode,
-                    std::string* temporary, QString* problem)
+                    std::string* temporary, QString* problem, bool sync = true)
 {
     *temporary = TemporaryPath(directory, name);
     const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -33,7 +33,7 @@ bool WriteTemporary(const std::string& directory, const std::string& name, std::
         *problem = FileOps::ErrorText(errno);
         return false;
     }
-    const bool ok = FileOps::WriteAll(fd, data) && ::fsync(fd) == 0;
+    const bool ok = FileOps::WriteAll(fd, data) && (!sync || ::fsync(fd) == 0);
     const int error = errno;
     ::close(fd);
     if (!ok) {
@@ -199,6 +199,16 @@ bool FileOps::ReadRange(const std::string& path, std::int64_t offset, std::size_
     return filled == length;
 }
 
+bool FileOps::SyncFileSystem(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool FileOps::SyncDirectory(const std::string& directory)
 {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -210,10 +220,10 @@ bool FileOps::SyncDirectory(const std::string& directory)
 }
 
 bool FileOps::WriteNew(const std::string& directory, const std::string& name, std::string_view data,
-                       std::string* finalName, QString* problem)
+                       std::string* finalName, QString* problem, bool sync)
 {
     std::string temporary;
-    if (!WriteTemporary(directory, name, data, 0600, &temporary, problem))
+    if (!WriteTemporary(directory, name, data, 0600, &temporary, problem, sync))
         return false;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const std::string candidate = NameVariant(name, attempt);
@@ -225,7 +235,7 @@ bool FileOps::WriteNew(const std::string& directory, const std::string& name, st
             *problem = ErrorText(error);
             return false;
         }
-        if (!SyncDirectory(directory)) {
+        if (sync && !SyncDirectory(directory)) {
             *problem = ErrorText(errno);
             ::unlink(Join(directory, candidate).c_str());
             return false;

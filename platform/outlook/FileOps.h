@@ -33,9 +33,12 @@ public:
     static bool ReadRange(const std::string& path, std::int64_t offset, std::size_t length, std::string* out);
 
     // Writes a new file into `directory` under `name`, or under "stem-2.ext", "stem-3.ext" ... when
-    // that name is taken; never replaces a file. Synced when it returns; `finalName` is the name used.
+    // that name is taken; never replaces a file. Synced when it returns unless `sync` is false (for
+    // bulk writes that sync the whole file system once at the end); `finalName` is the name used.
     static bool WriteNew(const std::string& directory, const std::string& name, std::string_view data,
-                         std::string* finalName, QString* problem);
+                         std::string* finalName, QString* problem, bool sync = true);
+    // Syncs the file system that holds `path`.
+    static bool SyncFileSystem(const std::string& path);
     // Replaces the file's content atomically (temporary file, sync, rename, directory sync),
     // keeping its permissions.
     static bool Replace(const std::string& path, std::string_view data, QString* problem);

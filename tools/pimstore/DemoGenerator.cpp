@@ -159,12 +159,19 @@ bool DemoGenerator::Save(const std::string& folder, const std::string& name, con
 {
     if (!FileOps::MakeDirectories(folder, problem))
         return false;
-    return FileOps::WriteNew(folder, name, text, nullptr, problem);
+    // Sample data is synced once, at the end, not file by file.
+    return FileOps::WriteNew(folder, name, text, nullptr, problem, false);
 }
 
 bool DemoGenerator::Write(QString* problem)
 {
-    return WriteContacts(problem) && WriteEvents(problem) && WriteTasks(problem) && WriteNotes(problem);
+    if (!(WriteContacts(problem) && WriteEvents(problem) && WriteTasks(problem) && WriteNotes(problem)))
+        return false;
+    if (!FileOps::SyncFileSystem(m_contacts)) {
+        *problem = QStringLiteral("could not sync the written files");
+        return false;
+    }
+    return true;
 }
 
 bool DemoGenerator::WriteContacts(QString* problem)
