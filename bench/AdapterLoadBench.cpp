@@ -118,8 +118,9 @@ void BM_StandinOwnRead(benchmark::State& state)
         std::size_t items = 0;
         for (const StoreFolder::ItemFileEntry& entry : StoreFolder(vdir).ItemFiles()) {
             std::vector<ParsedItem> parsed;
+            bool shared = false;
             auto file = StoreFile::Open(entry.path, entry.kind);
-            if (file && ItemParser::ReadFile(*file, entry.journal, &parsed))
+            if (file && ItemParser::ReadFile(*file, entry.journal, &parsed, &shared))
                 items += parsed.size();
         }
         if (items != static_cast<std::size_t>(count)) {
