@@ -31,12 +31,22 @@ bool NextLine(std::string_view text, std::size_t position, Line* line)
 {
     if (position >= text.size())
         return false;
-    std::size_t end = text.find_first_of("\r\n", position);
-    if (end == std::string_view::npos) {
+    // memchr for each of the two, rather than find_first_of, which tests every byte against both.
+    const char* start = text.data() + position;
+    const std::size_t rest = text.size() - position;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', rest));
+    const std::size_t scope = newline ? std::size_t(newline - start) : rest;
+    const char* carriage = static_cast<const char*>(std::memchr(start, '\r', scope));
+    std::size_t end;
+    if (carriage) {
+        end = position + std::size_t(carriage - start);
+        line->next = end + (end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    } else if (newline) {
+        end = position + scope;
+        line->next = end + 1;
+    } else {
         end = text.size();
         line->next = end;
-    } else {
-        line->next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
     line->begin = position;
     line->text = text.substr(position, end - position);

@@ -33,7 +33,7 @@ enum PhoneKind : unsigned
     kTextphone = 1u << 13,
 };
 
-unsigned PhoneKinds(const std::vector<std::string>& types)
+unsigned PhoneKinds(std::string_view params)
 {
     static const struct
     {
@@ -53,10 +53,12 @@ unsigned PhoneKinds(const std::vector<std::string>& types)
         {"ttytdd", kTextphone},    {"textphone", kTextphone},
         {"x-evolution-ttytdd", kTextphone},
     };
+    std::string_view types[16];
+    const std::size_t count = std::min<std::size_t>(RawProperties::TypeViews(params, types, 16), 16);
     unsigned kinds = 0;
-    for (const std::string& type : types)
+    for (std::size_t i = 0; i < count; ++i)
         for (const auto& entry : kNames)
-            if (type == entry.name)
+            if (RawProperties::Is(types[i], entry.name))
                 kinds |= entry.kind;
     return kinds;
 }
@@ -98,7 +100,8 @@ void SetAddress(const KContacts::Address& address, const AddressMembers& members
 QString Decode(const RawProperty& property)
 {
     const std::string text = RawProperties::TextValue(property);
-    const std::string charset = RawProperties::Param(property.params, "CHARSET");
+    const std::string charset =
+        property.params.size() > 8 ? RawProperties::Param(property.params, "CHARSET") : std::string();
     if (!charset.empty()) {
         if (QTextCodec* codec = QTextCodec::codecForName(QByteArray::fromStdString(charset)))
             return codec->toUnicode(text.data(), int(text.size()));
@@ -215,22 +218,42 @@ Extensions ReadExtensions(std::string_view text)
     Extensions found;
     RawProperties::ForEach(text, [&](const RawProperty& property) {
         const std::string_view name = property.name;
+        // Most lines are standard properties KContacts reads as Outlook needs them: pass them by
+        // their first letter.
+        switch (name.empty() ? '\0' : char(name[0] & ~0x20)) {
+        case 'T':
+        case 'U':
+        case 'N':
+        case 'R':
+        case 'M':
+        case 'K':
+        case 'A':
+        case 'X':
+            break;
+        default:
+            return true;
+        }
         if (IsAny(name, {"TEL", "X-MS-TEL"})) {
             QString number = Decode(property).trimmed();
             if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
                 number = number.mid(4);
             if (!number.isEmpty())
-                found.phones.push_back(Phone{number, PhoneKinds(RawProperties::Types(property.params))});
+                found.phones.push_back(Phone{number, PhoneKinds(property.params)});
         } else if (name.size() < 2 || (name[0] != 'X' && name[0] != 'x' &&
                                        !IsAny(name, {"RELATED", "MEMBER", "KIND", "ANNIVERSARY", "NICKNAME", "URL"}))) {
             // A standard property KContacts reads as Outlook needs it.
         } else if (RawProperties::Is(name, "URL")) {
             // Read here for its kind, which KContacts misses in some spellings ("TYPE=home").
             const QString address = Decode(property).trimmed();
-            const std::vector<std::string> types = RawProperties::Types(property.params);
-            auto has = [&types](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+            std::string_view types[16];
+            const std::size_t count = std::min<std::size_t>(RawProperties::TypeViews(property.params, types, 16), 16);
+            Url url{address, false, false};
+            for (std::size_t i = 0; i < count; ++i) {
+                url.home = url.home || RawProperties::Is(types[i], "home");
+                url.work = url.work || RawProperties::Is(types[i], "work");
+            }
             if (!address.isEmpty())
-                found.urls.push_back(Url{address, has("home"), has("work")});
+                found.urls.push_back(url);
         } else if (RawProperties::Is(name, "NICKNAME")) {
             // A list of nicknames: Outlook has one.
             if (found.nickName.isEmpty())

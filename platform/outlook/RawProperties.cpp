@@ -1,5 +1,8 @@
 #include "platform/outlook/RawProperties.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 char Lower(char c)
 {
@@ -43,30 +46,34 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-// Splits parameters at ';' outside double quotes.
-std::vector<std::string_view> SplitParams(std::string_view params)
+// The next parameter from `*position`, split at ';' outside double quotes; false at the end.
+bool NextParam(std::string_view params, std::size_t* position, std::string_view* part)
 {
-    std::vector<std::string_view> parts;
-    bool quoted = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= params.size(); ++i) {
-        if (i < params.size() && params[i] == '"')
-            quoted = !quoted;
-        if (i == params.size() || (params[i] == ';' && !quoted)) {
-            if (i > start)
-                parts.push_back(params.substr(start, i - start));
-            start = i + 1;
-        }
+    while (*position < params.size()) {
+        bool quoted = false;
+        std::size_t i = *position;
+        for (; i < params.size() && (params[i] != ';' || quoted); ++i)
+            if (params[i] == '"')
+                quoted = !quoted;
+        *part = params.substr(*position, i - *position);
+        *position = i + 1;
+        if (!part->empty())
+            return true;
     }
-    return parts;
+    return false;
 }
 
-std::string Unquote(std::string_view value)
+std::string_view UnquoteView(std::string_view value)
 {
     value = Trim(value);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    return value;
+}
+
+std::string Unquote(std::string_view value)
+{
+    return std::string(UnquoteView(value));
 }
 
 int HexDigit(char c)
@@ -85,38 +92,55 @@ bool RawProperties::Is(std::string_view name, std::string_view wanted)
     return name.size() == wanted.size() && StartsWithNoCase(name, wanted);
 }
 
-std::vector<std::string> RawProperties::Types(std::string_view params)
+std::size_t RawProperties::TypeViews(std::string_view params, std::string_view* types, std::size_t capacity)
 {
-    std::vector<std::string> types;
-    for (std::string_view part : SplitParams(params)) {
+    std::size_t count = 0;
+    std::size_t position = 0;
+    std::string_view part;
+    while (NextParam(params, &position, &part)) {
         const std::size_t equals = part.find('=');
-        std::string values;
+        std::string_view values;
         if (equals == std::string_view::npos)
             values = part; // vCard 2.1: a bare kind
         else if (Is(Trim(part.substr(0, equals)), "TYPE"))
-            values = Unquote(part.substr(equals + 1)); // "work,voice" quoted as a whole
+            values = UnquoteView(part.substr(equals + 1)); // "work,voice" quoted as a whole
         else
             continue;
         std::size_t start = 0;
         for (std::size_t i = 0; i <= values.size(); ++i) {
             if (i == values.size() || values[i] == ',') {
-                std::string type = Unquote(values.substr(start, i - start));
-                for (char& c : type)
-                    c = Lower(c);
-                if (!type.empty())
-                    types.push_back(type);
+                const std::string_view type = UnquoteView(values.substr(start, i - start));
+                if (!type.empty()) {
+                    if (count < capacity)
+                        types[count] = type;
+                    ++count;
+                }
                 start = i + 1;
             }
         }
+    }
+    return count;
+}
+
+std::vector<std::string> RawProperties::Types(std::string_view params)
+{
+    std::string_view views[32];
+    const std::size_t count = std::min<std::size_t>(TypeViews(params, views, 32), 32);
+    std::vector<std::string> types;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string type(views[i]);
+        for (char& c : type)
+            c = Lower(c);
+        types.push_back(std::move(type));
     }
     return types;
 }
 
 std::string RawProperties::Param(std::string_view params, std::string_view name)
 {
-    if (params.find('=') == std::string_view::npos)
-        return std::string();
-    for (std::string_view part : SplitParams(params)) {
+    std::size_t position = 0;
+    std::string_view part;
+    while (NextParam(params, &position, &part)) {
         const std::size_t equals = part.find('=');
         if (equals != std::string_view::npos && Is(Trim(part.substr(0, equals)), name))
             return Unquote(part.substr(equals + 1));
@@ -169,12 +193,20 @@ bool RawProperties::Walker::PhysicalLine(std::string_view* line)
     if (m_position >= m_text.size())
         return false;
     // Lines end in CR LF, LF, or CR alone.
-    std::size_t end = m_text.find_first_of("\r\n", m_position);
+    const char* start = m_text.data() + m_position;
+    const std::size_t rest = m_text.size() - m_position;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', rest));
+    const std::size_t scope = newline ? std::size_t(newline - start) : rest;
+    const char* carriage = static_cast<const char*>(std::memchr(start, '\r', scope));
+    std::size_t end = m_text.size();
     std::size_t next = m_text.size();
-    if (end == std::string_view::npos)
-        end = m_text.size();
-    else
-        next = end + (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+    if (carriage) {
+        end = m_position + std::size_t(carriage - start);
+        next = end + (end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+    } else if (newline) {
+        end = m_position + scope;
+        next = end + 1;
+    }
     *line = m_text.substr(m_position, end - m_position);
     m_position = next;
     return true;

@@ -36,6 +36,9 @@ public:
     // The property's kinds, lower case: the values of TYPE= (comma lists and repeats) and the bare
     // parameters of vCard 2.1 ("TEL;WORK;VOICE").
     static std::vector<std::string> Types(std::string_view params);
+    // The same kinds as views into `params`, in their own letter case, without allocating: up to
+    // `capacity` of them go to `types`; the count found is returned.
+    static std::size_t TypeViews(std::string_view params, std::string_view* types, std::size_t capacity);
     // The value of parameter `name`, unquoted; empty when absent.
     static std::string Param(std::string_view params, std::string_view name);
     // A text value with its backslash escapes resolved, quoted-printable decoded when marked so.
