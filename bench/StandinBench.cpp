@@ -28,28 +28,92 @@ namespace fs = std::filesystem;
 namespace {
 // The 79 contact properties the contacts adapter reads for every contact.
 const char16_t* const kContactReads[] = {
-    u"Account", u"Anniversary", u"AssistantName", u"AssistantTelephoneNumber", u"Birthday",
-    u"Business2TelephoneNumber", u"BusinessAddressCity", u"BusinessAddressCountry", u"BusinessAddressPostalCode",
-    u"BusinessAddressPostOfficeBox", u"BusinessAddressState", u"BusinessAddressStreet", u"BusinessFaxNumber",
-    u"BusinessHomePage", u"BusinessTelephoneNumber", u"CallbackTelephoneNumber", u"CarTelephoneNumber",
-    u"CompanyMainTelephoneNumber", u"CompanyName", u"ComputerNetworkName", u"CustomerID", u"Department",
-    u"Email1Address", u"Email1AddressType", u"Email1DisplayName", u"Email2Address", u"Email2AddressType",
-    u"Email2DisplayName", u"Email3Address", u"Email3AddressType", u"Email3DisplayName", u"FirstName", u"FTPSite",
-    u"FullName", u"Gender", u"Hobby", u"Home2TelephoneNumber", u"HomeAddressCity", u"HomeAddressCountry",
-    u"HomeAddressPostalCode", u"HomeAddressPostOfficeBox", u"HomeAddressState", u"HomeAddressStreet",
-    u"HomeFaxNumber", u"HomeTelephoneNumber", u"IMAddress", u"Initials", u"ISDNNumber", u"JobTitle", u"Language",
-    u"LastName", u"MailingAddressCity", u"MailingAddressCountry", u"MailingAddressPostalCode",
-    u"MailingAddressPostOfficeBox", u"MailingAddressState", u"MailingAddressStreet", u"ManagerName", u"MiddleName",
-    u"MobileTelephoneNumber", u"NickName", u"OtherAddressCity", u"OtherAddressCountry", u"OtherAddressPostalCode",
-    u"OtherAddressPostOfficeBox", u"OtherAddressState", u"OtherAddressStreet", u"OtherTelephoneNumber",
-    u"PagerNumber", u"PersonalHomePage", u"PrimaryTelephoneNumber", u"Profession", u"RadioTelephoneNumber",
-    u"Spouse", u"WebPage", u"Body", u"CreationTime", u"LastModificationTime", u"Categories",
+    u"Account",
+    u"Anniversary",
+    u"AssistantName",
+    u"AssistantTelephoneNumber",
+    u"Birthday",
+    u"Business2TelephoneNumber",
+    u"BusinessAddressCity",
+    u"BusinessAddressCountry",
+    u"BusinessAddressPostalCode",
+    u"BusinessAddressPostOfficeBox",
+    u"BusinessAddressState",
+    u"BusinessAddressStreet",
+    u"BusinessFaxNumber",
+    u"BusinessHomePage",
+    u"BusinessTelephoneNumber",
+    u"CallbackTelephoneNumber",
+    u"CarTelephoneNumber",
+    u"CompanyMainTelephoneNumber",
+    u"CompanyName",
+    u"ComputerNetworkName",
+    u"CustomerID",
+    u"Department",
+    u"Email1Address",
+    u"Email1AddressType",
+    u"Email1DisplayName",
+    u"Email2Address",
+    u"Email2AddressType",
+    u"Email2DisplayName",
+    u"Email3Address",
+    u"Email3AddressType",
+    u"Email3DisplayName",
+    u"FirstName",
+    u"FTPSite",
+    u"FullName",
+    u"Gender",
+    u"Hobby",
+    u"Home2TelephoneNumber",
+    u"HomeAddressCity",
+    u"HomeAddressCountry",
+    u"HomeAddressPostalCode",
+    u"HomeAddressPostOfficeBox",
+    u"HomeAddressState",
+    u"HomeAddressStreet",
+    u"HomeFaxNumber",
+    u"HomeTelephoneNumber",
+    u"IMAddress",
+    u"Initials",
+    u"ISDNNumber",
+    u"JobTitle",
+    u"Language",
+    u"LastName",
+    u"MailingAddressCity",
+    u"MailingAddressCountry",
+    u"MailingAddressPostalCode",
+    u"MailingAddressPostOfficeBox",
+    u"MailingAddressState",
+    u"MailingAddressStreet",
+    u"ManagerName",
+    u"MiddleName",
+    u"MobileTelephoneNumber",
+    u"NickName",
+    u"OtherAddressCity",
+    u"OtherAddressCountry",
+    u"OtherAddressPostalCode",
+    u"OtherAddressPostOfficeBox",
+    u"OtherAddressState",
+    u"OtherAddressStreet",
+    u"OtherTelephoneNumber",
+    u"PagerNumber",
+    u"PersonalHomePage",
+    u"PrimaryTelephoneNumber",
+    u"Profession",
+    u"RadioTelephoneNumber",
+    u"Spouse",
+    u"WebPage",
+    u"Body",
+    u"CreationTime",
+    u"LastModificationTime",
+    u"Categories",
 };
 
 std::string Contact(int i)
 {
     const std::string n = std::to_string(i);
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:bench-" + n + "\r\nN:Doe" + n + ";John;Q.;Mr.;\r\nFN:John Q. Doe" + n +
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:bench-" + n + "\r\nN:Doe" + n +
+           ";John;Q.;Mr.;\r\nFN:John Q. Doe" + n +
            "\r\nORG:Acme Corp;Sales\r\nTITLE:Manager\r\nEMAIL;TYPE=INTERNET,WORK:john.doe" + n +
            "@acme.example\r\nEMAIL;TYPE=INTERNET,HOME:jd" + n +
            "@home.example\r\nTEL;TYPE=WORK,VOICE:+1 555 0100\r\nTEL;TYPE=CELL:+1 555 0101\r\n"
@@ -111,7 +175,8 @@ BenchHome& Home()
     return home;
 }
 
-IDispatch* CallForObject(IDispatch* object, const char16_t* name, WORD kind, VARIANT* args = nullptr, UINT count = 0)
+IDispatch* CallForObject(IDispatch* object, const char16_t* name, WORD kind, VARIANT* args = nullptr,
+                         UINT count = 0)
 {
     std::u16string member(name);
     LPOLESTR names[] = {member.data()};
@@ -147,7 +212,8 @@ IDispatch* ContactsFolder(IDispatch** application, IDispatch** nameSpace)
 
 // Walks the Contacts folder and keeps every item, as the contacts adapter does; with `readAll`
 // every item's 79 properties are read by name first.
-std::vector<IDispatch*> WalkContacts(bool readAll, IDispatch** application, IDispatch** nameSpace, IDispatch** folder)
+std::vector<IDispatch*> WalkContacts(bool readAll, IDispatch** application, IDispatch** nameSpace,
+                                     IDispatch** folder)
 {
     *folder = ContactsFolder(application, nameSpace);
     IDispatch* items = CallForObject(*folder, u"Items", DISPATCH_PROPERTYGET);
@@ -163,7 +229,8 @@ std::vector<IDispatch*> WalkContacts(bool readAll, IDispatch** application, IDis
                 DISPPARAMS none{nullptr, nullptr, 0, 0};
                 VARIANT value;
                 VariantInit(&value);
-                item->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+                item->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_PROPERTYGET, &none, &value,
+                             nullptr, nullptr);
                 benchmark::DoNotOptimize(value.vt);
                 VariantClear(&value);
             }
@@ -174,7 +241,8 @@ std::vector<IDispatch*> WalkContacts(bool readAll, IDispatch** application, IDis
     return kept;
 }
 
-void ReleaseAll(std::vector<IDispatch*>& objects, IDispatch* folder, IDispatch* nameSpace, IDispatch* application)
+void ReleaseAll(std::vector<IDispatch*>& objects, IDispatch* folder, IDispatch* nameSpace,
+                IDispatch* application)
 {
     for (IDispatch* object : objects)
         object->Release();
@@ -254,7 +322,8 @@ bool DeleteEach(const std::vector<IDispatch*>& items)
         DISPID id;
         DISPPARAMS none{nullptr, nullptr, 0, 0};
         if (item->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id) != S_OK ||
-            item->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr) != S_OK)
+            item->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr,
+                         nullptr) != S_OK)
             return false;
     }
     return true;
@@ -331,13 +400,21 @@ void BM_DeleteFromVdir(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_ReadContactsVsBareParse)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReadContactsVsBareParse)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_DeleteFromMultiItemFile)
     ->Args({2000, 500})
     ->Args({20000, 5000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
-BENCHMARK(BM_DeleteFromVdir)->Args({2000, 1000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DeleteFromVdir)
+    ->Args({2000, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

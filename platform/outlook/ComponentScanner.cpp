@@ -22,7 +22,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 struct Line
 {
     std::size_t begin;
-    std::size_t next; // start of the following line
+    std::size_t next;      // start of the following line
     std::string_view text; // without its line break
 };
 
@@ -147,8 +147,8 @@ bool ComponentScanner::IsUtf8(std::string_view text)
             code = (code << 6) | (p[i] & 0x3F);
         }
         // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-        if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
-            code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) ||
+            (length == 4 && code < 0x10000) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return false;
         p += length;
     }

@@ -24,9 +24,9 @@ enum class BlockKind : std::uint8_t
 struct Block
 {
     BlockKind kind = BlockKind::Other;
-    std::uint32_t calendar = 0; // the enclosing VCALENDAR, for calendar files
-    std::size_t begin = 0;      // start of its BEGIN line
-    std::size_t end = 0;        // after the line break of its END line
+    std::uint32_t calendar = 0;    // the enclosing VCALENDAR, for calendar files
+    std::size_t begin = 0;         // start of its BEGIN line
+    std::size_t end = 0;           // after the line break of its END line
     const char* problem = nullptr; // why it cannot be read, or null
 };
 

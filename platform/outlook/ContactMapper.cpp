@@ -40,17 +40,28 @@ unsigned PhoneKinds(std::string_view params)
         const char* name;
         unsigned kind;
     } kNames[] = {
-        {"work", kWork},           {"home", kHome},
-        {"pref", kPref},           {"fax", kFax},
-        {"cell", kCell},           {"iphone", kCell},
-        {"pager", kPager},         {"car", kCar},
-        {"isdn", kIsdn},           {"callback", kCallback},
-        {"x-evolution-callback", kCallback}, {"assistant", kAssistant},
-        {"x-evolution-assistant", kAssistant}, {"company", kCompany},
-        {"x-evolution-company", kCompany}, {"radio", kRadio},
-        {"x-evolution-radio", kRadio}, {"telex", kTelex},
-        {"tlx", kTelex},           {"x-evolution-telex", kTelex},
-        {"ttytdd", kTextphone},    {"textphone", kTextphone},
+        {"work", kWork},
+        {"home", kHome},
+        {"pref", kPref},
+        {"fax", kFax},
+        {"cell", kCell},
+        {"iphone", kCell},
+        {"pager", kPager},
+        {"car", kCar},
+        {"isdn", kIsdn},
+        {"callback", kCallback},
+        {"x-evolution-callback", kCallback},
+        {"assistant", kAssistant},
+        {"x-evolution-assistant", kAssistant},
+        {"company", kCompany},
+        {"x-evolution-company", kCompany},
+        {"radio", kRadio},
+        {"x-evolution-radio", kRadio},
+        {"telex", kTelex},
+        {"tlx", kTelex},
+        {"x-evolution-telex", kTelex},
+        {"ttytdd", kTextphone},
+        {"textphone", kTextphone},
         {"x-evolution-ttytdd", kTextphone},
     };
     std::string_view types[16];
@@ -74,18 +85,18 @@ struct AddressMembers
 {
     MemberId street, city, state, postalCode, country, postOfficeBox;
 };
-constexpr AddressMembers kHomeAddress{MemberId::HomeAddressStreet,     MemberId::HomeAddressCity,
-                               MemberId::HomeAddressState,      MemberId::HomeAddressPostalCode,
-                               MemberId::HomeAddressCountry,    MemberId::HomeAddressPostOfficeBox};
+constexpr AddressMembers kHomeAddress{MemberId::HomeAddressStreet,  MemberId::HomeAddressCity,
+                                      MemberId::HomeAddressState,   MemberId::HomeAddressPostalCode,
+                                      MemberId::HomeAddressCountry, MemberId::HomeAddressPostOfficeBox};
 constexpr AddressMembers kBusiness{MemberId::BusinessAddressStreet,  MemberId::BusinessAddressCity,
                                    MemberId::BusinessAddressState,   MemberId::BusinessAddressPostalCode,
                                    MemberId::BusinessAddressCountry, MemberId::BusinessAddressPostOfficeBox};
-constexpr AddressMembers kOther{MemberId::OtherAddressStreet,     MemberId::OtherAddressCity,
-                                MemberId::OtherAddressState,      MemberId::OtherAddressPostalCode,
-                                MemberId::OtherAddressCountry,    MemberId::OtherAddressPostOfficeBox};
-constexpr AddressMembers kMailing{MemberId::MailingAddressStreet,     MemberId::MailingAddressCity,
-                                  MemberId::MailingAddressState,      MemberId::MailingAddressPostalCode,
-                                  MemberId::MailingAddressCountry,    MemberId::MailingAddressPostOfficeBox};
+constexpr AddressMembers kOther{MemberId::OtherAddressStreet,  MemberId::OtherAddressCity,
+                                MemberId::OtherAddressState,   MemberId::OtherAddressPostalCode,
+                                MemberId::OtherAddressCountry, MemberId::OtherAddressPostOfficeBox};
+constexpr AddressMembers kMailing{MemberId::MailingAddressStreet,  MemberId::MailingAddressCity,
+                                  MemberId::MailingAddressState,   MemberId::MailingAddressPostalCode,
+                                  MemberId::MailingAddressCountry, MemberId::MailingAddressPostOfficeBox};
 
 void SetAddress(const KContacts::Address& address, const AddressMembers& members, ItemValues* values)
 {
@@ -128,7 +139,9 @@ void PlacePhone(const Phone& phone, int* work, int* home, ItemValues* values)
     if (k & kPager)
         slot = MemberId::PagerNumber;
     else if (k & kFax)
-        slot = (k & kWork) ? MemberId::BusinessFaxNumber : (k & kHome) ? MemberId::HomeFaxNumber : MemberId::OtherFaxNumber;
+        slot = (k & kWork)   ? MemberId::BusinessFaxNumber
+               : (k & kHome) ? MemberId::HomeFaxNumber
+                             : MemberId::OtherFaxNumber;
     else if (k & kCell)
         slot = MemberId::MobileTelephoneNumber;
     else if (k & kCar)
@@ -239,14 +252,16 @@ Extensions ReadExtensions(std::string_view text)
                 number = number.mid(4);
             if (!number.isEmpty())
                 found.phones.push_back(Phone{number, PhoneKinds(property.params)});
-        } else if (name.size() < 2 || (name[0] != 'X' && name[0] != 'x' &&
-                                       !IsAny(name, {"RELATED", "MEMBER", "KIND", "ANNIVERSARY", "NICKNAME", "URL"}))) {
+        } else if (name.size() < 2 ||
+                   (name[0] != 'X' && name[0] != 'x' &&
+                    !IsAny(name, {"RELATED", "MEMBER", "KIND", "ANNIVERSARY", "NICKNAME", "URL"}))) {
             // A standard property KContacts reads as Outlook needs it.
         } else if (RawProperties::Is(name, "URL")) {
             // Read here for its kind, which KContacts misses in some spellings ("TYPE=home").
             const QString address = Decode(property).trimmed();
             std::string_view types[16];
-            const std::size_t count = std::min<std::size_t>(RawProperties::TypeViews(property.params, types, 16), 16);
+            const std::size_t count =
+                std::min<std::size_t>(RawProperties::TypeViews(property.params, types, 16), 16);
             Url url{address, false, false};
             for (std::size_t i = 0; i < count; ++i) {
                 url.home = url.home || RawProperties::Is(types[i], "home");
@@ -258,18 +273,21 @@ Extensions ReadExtensions(std::string_view text)
             // A list of nicknames: Outlook has one.
             if (found.nickName.isEmpty())
                 found.nickName = QString::fromStdString(RawProperties::FirstListValue(property)).trimmed();
-        } else if (IsAny(name, {"X-MANAGER", "X-EVOLUTION-MANAGER", "X-KADDRESSBOOK-X-ManagersName", "X-MS-MANAGER"})) {
+        } else if (IsAny(name, {"X-MANAGER", "X-EVOLUTION-MANAGER", "X-KADDRESSBOOK-X-ManagersName",
+                                "X-MS-MANAGER"})) {
             SetOnce(&found.manager, property);
         } else if (IsAny(name, {"X-ASSISTANT", "X-EVOLUTION-ASSISTANT", "X-KADDRESSBOOK-X-AssistantsName",
                                 "X-MS-ASSISTANT"})) {
             SetOnce(&found.assistant, property);
-        } else if (IsAny(name, {"X-SPOUSE", "X-EVOLUTION-SPOUSE", "X-KADDRESSBOOK-X-SpousesName", "X-MS-SPOUSE"})) {
+        } else if (IsAny(name,
+                         {"X-SPOUSE", "X-EVOLUTION-SPOUSE", "X-KADDRESSBOOK-X-SpousesName", "X-MS-SPOUSE"})) {
             SetOnce(&found.spouse, property);
         } else if (RawProperties::Is(name, "RELATED")) {
             // A spouse given by name; one given as a reference (a URI) names no one readable.
             const std::vector<std::string> types = RawProperties::Types(property.params);
             const bool text = RawProperties::Is(RawProperties::Param(property.params, "VALUE"), "text");
-            if (found.spouse.isEmpty() && std::find(types.begin(), types.end(), "spouse") != types.end() && text)
+            if (found.spouse.isEmpty() && std::find(types.begin(), types.end(), "spouse") != types.end() &&
+                text)
                 found.spouse = Decode(property).trimmed();
         } else if (IsAny(name, {"ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY",
                                 "X-KADDRESSBOOK-X-Anniversary", "X-MS-ANNIVERSARY"})) {
@@ -291,7 +309,8 @@ Extensions ReadExtensions(std::string_view text)
         } else if (IsAny(name, {"MEMBER", "X-ADDRESSBOOKSERVER-MEMBER"})) {
             ++found.members;
         } else if (IsAny(name, {"KIND", "X-ADDRESSBOOKSERVER-KIND"})) {
-            found.group = Decode(property).trimmed().compare(QLatin1String("group"), Qt::CaseInsensitive) == 0;
+            found.group =
+                Decode(property).trimmed().compare(QLatin1String("group"), Qt::CaseInsensitive) == 0;
         }
         return true;
     });
@@ -365,8 +384,9 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
             break;
         values->SetText(kEmail[email][0], mail);
         values->SetText(kEmail[email][1], QStringLiteral("SMTP"));
-        values->SetText(kEmail[email][2],
-                        fullName.isEmpty() ? mail : fullName + QStringLiteral(" (") + mail + QLatin1Char(')'));
+        values->SetText(kEmail[email][2], fullName.isEmpty()
+                                              ? mail
+                                              : fullName + QStringLiteral(" (") + mail + QLatin1Char(')'));
         ++email;
     }
 

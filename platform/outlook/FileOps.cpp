@@ -115,7 +115,8 @@ std::string FileOps::NameVariant(const std::string& name, int attempt)
     return stem + "-" + std::to_string(attempt) + extension;
 }
 
-bool FileOps::ReadFile(const std::string& path, std::string* content, FileIdentity* identity, QString* problem)
+bool FileOps::ReadFile(const std::string& path, std::string* content, FileIdentity* identity,
+                       QString* problem)
 {
     // Non-blocking, so that a FIFO named like an item file cannot stall the reader.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -284,7 +285,8 @@ bool FileOps::MoveInto(const std::string& path, const std::string& directory, co
             // rather than nowhere.
             std::string content;
             std::string written;
-            if (!ReadFile(path, &content, nullptr, problem) || !WriteNew(directory, name, content, &written, problem))
+            if (!ReadFile(path, &content, nullptr, problem) ||
+                !WriteNew(directory, name, content, &written, problem))
                 return false;
             if (!Remove(path, problem)) {
                 ::unlink(Join(directory, written).c_str());

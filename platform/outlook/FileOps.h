@@ -26,7 +26,8 @@ public:
 
     // Reads a regular file whole. FIFOs, devices and directories are refused without opening
     // them for long; `problem` says why a file was not read.
-    static bool ReadFile(const std::string& path, std::string* content, FileIdentity* identity, QString* problem);
+    static bool ReadFile(const std::string& path, std::string* content, FileIdentity* identity,
+                         QString* problem);
     // The identity of the file now; false when it is gone or not a regular file.
     static bool Identify(const std::string& path, FileIdentity* identity);
     // Reads `length` bytes at `offset`; false when the file is shorter or unreadable.

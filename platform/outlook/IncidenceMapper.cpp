@@ -102,15 +102,18 @@ void MapEvent(const Event& event, ItemValues* values)
     if (const Alarm* alarm = FirstEnabledAlarm(event)) {
         const QDateTime when = alarm->time();
         if (when.isValid())
-            values->SetLong(MemberId::ReminderMinutesBeforeStart, int(std::max<qint64>(0, when.secsTo(start) / 60)));
+            values->SetLong(MemberId::ReminderMinutesBeforeStart,
+                            int(std::max<qint64>(0, when.secsTo(start) / 60)));
     }
 }
 
 void MapTodo(const Todo& todo, ItemValues* values)
 {
     const bool complete = todo.isCompleted();
-    values->SetDate(MemberId::StartDate, TaskDate(todo.hasStartDate() ? todo.dtStart() : QDateTime(), todo.allDay()));
-    values->SetDate(MemberId::DueDate, TaskDate(todo.hasDueDate() ? todo.dtDue() : QDateTime(), todo.allDay()));
+    values->SetDate(MemberId::StartDate,
+                    TaskDate(todo.hasStartDate() ? todo.dtStart() : QDateTime(), todo.allDay()));
+    values->SetDate(MemberId::DueDate,
+                    TaskDate(todo.hasDueDate() ? todo.dtDue() : QDateTime(), todo.allDay()));
     if (todo.hasCompletedDate())
         values->SetDate(MemberId::DateCompleted, TaskDate(todo.completed(), false));
     values->SetBool(MemberId::Complete, complete);
@@ -148,12 +151,12 @@ int IncidenceMapper::NoteColor(const QString& colorName)
         const char* word;
         int code;
     } kHues[] = {
-        {"white", 4}, {"ivory", 4}, {"snow", 4},   {"grey", 4},    {"gray", 4},     {"silver", 4},
-        {"pink", 2},  {"red", 2},   {"rose", 2},   {"magenta", 2}, {"fuchsia", 2},  {"salmon", 2},
-        {"coral", 2}, {"purple", 2}, {"violet", 2}, {"orchid", 2},  {"plum", 2},     {"crimson", 2},
-        {"blue", 0},  {"navy", 0},  {"cyan", 0},   {"aqua", 0},    {"azure", 0},    {"turquoise", 0},
-        {"teal", 0},  {"green", 1}, {"lime", 1},   {"olive", 1},   {"chartreuse", 1}, {"mint", 1},
-        {"yellow", 3}, {"gold", 3}, {"orange", 3}, {"khaki", 3},   {"wheat", 3},    {"beige", 3},
+        {"white", 4},  {"ivory", 4},  {"snow", 4},   {"grey", 4},    {"gray", 4},       {"silver", 4},
+        {"pink", 2},   {"red", 2},    {"rose", 2},   {"magenta", 2}, {"fuchsia", 2},    {"salmon", 2},
+        {"coral", 2},  {"purple", 2}, {"violet", 2}, {"orchid", 2},  {"plum", 2},       {"crimson", 2},
+        {"blue", 0},   {"navy", 0},   {"cyan", 0},   {"aqua", 0},    {"azure", 0},      {"turquoise", 0},
+        {"teal", 0},   {"green", 1},  {"lime", 1},   {"olive", 1},   {"chartreuse", 1}, {"mint", 1},
+        {"yellow", 3}, {"gold", 3},   {"orange", 3}, {"khaki", 3},   {"wheat", 3},      {"beige", 3},
     };
     for (const auto& hue : kHues)
         if (name.contains(QLatin1String(hue.word)))

@@ -16,7 +16,8 @@ class Incidence;
 class IncidenceMapper
 {
 public:
-    static ItemClass Map(const KCalendarCore::Incidence& incidence, std::string_view text, ItemValues* values);
+    static ItemClass Map(const KCalendarCore::Incidence& incidence, std::string_view text,
+                         ItemValues* values);
     // A note colour code for a CSS colour name (RFC 7986 COLOR), by its hue.
     static int NoteColor(const QString& colorName);
 };

@@ -74,9 +74,11 @@ void Complete(const StoreFile& file, std::uint64_t firstHash, int occurrence, Pa
     std::string identity = file.Path() + '\0' + ContentHash::Hex(firstHash);
     if (occurrence > 0)
         identity += '#' + std::to_string(occurrence);
-    values.SetText(MemberId::EntryID, QString::fromLatin1(ContentHash::Hex(ContentHash::Of(identity)).c_str()));
+    values.SetText(MemberId::EntryID,
+                   QString::fromLatin1(ContentHash::Hex(ContentHash::Of(identity)).c_str()));
     if (!values.Has(MemberId::LastModificationTime))
-        values.SetDate(MemberId::LastModificationTime, OleDate::FromEpochSeconds(file.ModifiedNs() / 1000000000));
+        values.SetDate(MemberId::LastModificationTime,
+                       OleDate::FromEpochSeconds(file.ModifiedNs() / 1000000000));
     values.Pack();
 }
 
@@ -199,7 +201,8 @@ void ReadCalendar(StoreFile& file, const std::string& content, std::vector<Parse
         }
         text += std::string("END:VCALENDAR") + lineBreak;
 
-        KCalendarCore::MemoryCalendar::Ptr calendar(new KCalendarCore::MemoryCalendar(QTimeZone::systemTimeZone()));
+        KCalendarCore::MemoryCalendar::Ptr calendar(
+            new KCalendarCore::MemoryCalendar(QTimeZone::systemTimeZone()));
         if (!format.fromRawString(calendar, QByteArray::fromRawData(text.data(), int(text.size())))) {
             ReportSkip(file, lines, main, QStringLiteral("not a readable iCalendar component"));
             continue;

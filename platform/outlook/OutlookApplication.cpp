@@ -12,7 +12,8 @@ OutlookApplication::~OutlookApplication()
 
 const MemberTable& OutlookApplication::Members()
 {
-    static const MemberTable table = MemberTable().Method(u"GetNameSpace", &OutlookApplication::GetNameSpace, 1, 1);
+    static const MemberTable table =
+        MemberTable().Method(u"GetNameSpace", &OutlookApplication::GetNameSpace, 1, 1);
     return table;
 }
 

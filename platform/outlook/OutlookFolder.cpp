@@ -20,7 +20,8 @@ const MemberTable& OutlookFolder::Members()
 HRESULT OutlookFolder::GetName(VARIANT* result) const
 {
     const QString name = m_folder.Name();
-    return VariantSetString(result, std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), name.size()));
+    return VariantSetString(
+        result, std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), name.size()));
 }
 
 HRESULT OutlookFolder::GetItems(VARIANT* result) const

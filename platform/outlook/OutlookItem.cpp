@@ -6,7 +6,8 @@
 
 #include <array>
 
-OutlookItem::OutlookItem(std::shared_ptr<PimStore> store, Location location, ParsedItem item, bool inDeletedItems)
+OutlookItem::OutlookItem(std::shared_ptr<PimStore> store, Location location, ParsedItem item,
+                         bool inDeletedItems)
     : DispatchObject(&Members(item.itemClass)), m_store(std::move(store)), m_location(std::move(location)),
       m_item(std::move(item)), m_inDeletedItems(inDeletedItems)
 {

@@ -11,9 +11,8 @@ OutlookItems::OutlookItems(std::shared_ptr<PimStore> store, StoreFolder folder)
 
 const MemberTable& OutlookItems::Members()
 {
-    static const MemberTable table = MemberTable()
-                                         .Method(u"GetFirst", &OutlookItems::GetFirst)
-                                         .Method(u"GetNext", &OutlookItems::GetNext);
+    static const MemberTable table =
+        MemberTable().Method(u"GetFirst", &OutlookItems::GetFirst).Method(u"GetNext", &OutlookItems::GetNext);
     return table;
 }
 

@@ -3,7 +3,7 @@
 namespace {
 using namespace member_classes;
 
-#define PIMSTORE_MEMBER_INFO(name, type, classes, source)                                               \
+#define PIMSTORE_MEMBER_INFO(name, type, classes, source)                                                    \
     MemberInfo{MemberId::name, u## #name, MemberType::type, classes, source},
 const MemberInfo kMembers[] = {PIMSTORE_MEMBERS(PIMSTORE_MEMBER_INFO)};
 #undef PIMSTORE_MEMBER_INFO

@@ -25,10 +25,11 @@ OutlookNameSpace::OutlookNameSpace() : DispatchObject(&Members()) {}
 const MemberTable& OutlookNameSpace::Members()
 {
     // Outlook's Logon also takes ShowDialog and NewSession; they are accepted and have no effect.
-    static const MemberTable table = MemberTable()
-                                         .Method(u"Logon", &OutlookNameSpace::Logon, 0, 4)
-                                         .Method(u"GetDefaultFolder", &OutlookNameSpace::GetDefaultFolder, 1, 1)
-                                         .Property(u"CurrentProfileName", &OutlookNameSpace::GetCurrentProfileName);
+    static const MemberTable table =
+        MemberTable()
+            .Method(u"Logon", &OutlookNameSpace::Logon, 0, 4)
+            .Method(u"GetDefaultFolder", &OutlookNameSpace::GetDefaultFolder, 1, 1)
+            .Property(u"CurrentProfileName", &OutlookNameSpace::GetCurrentProfileName);
     return table;
 }
 
@@ -47,7 +48,8 @@ HRESULT OutlookNameSpace::Open(const QString& name, const QString* password)
     }
     if (!profile->passwordHash.isEmpty()) {
         if (!password) {
-            StandinLog::Report(QStringLiteral("profile \"%1\" needs a password: log on first").arg(profile->name));
+            StandinLog::Report(
+                QStringLiteral("profile \"%1\" needs a password: log on first").arg(profile->name));
             return E_ACCESSDENIED;
         }
         if (!PasswordHash::Verify(*password, profile->passwordHash)) {
@@ -96,5 +98,6 @@ HRESULT OutlookNameSpace::GetDefaultFolder(const DISPPARAMS& args, VARIANT* resu
 HRESULT OutlookNameSpace::GetCurrentProfileName(VARIANT* result)
 {
     const QString name = m_store ? m_store->ProfileName() : QString();
-    return VariantSetString(result, std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), name.size()));
+    return VariantSetString(
+        result, std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), name.size()));
 }

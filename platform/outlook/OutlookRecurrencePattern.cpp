@@ -1,6 +1,7 @@
 #include "platform/outlook/OutlookRecurrencePattern.h"
 
-OutlookRecurrencePattern::OutlookRecurrencePattern(OutlookItem* item) : DispatchObject(&Members()), m_item(item)
+OutlookRecurrencePattern::OutlookRecurrencePattern(OutlookItem* item)
+    : DispatchObject(&Members()), m_item(item)
 {
     m_item->AddRef();
 }

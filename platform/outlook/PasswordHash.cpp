@@ -18,10 +18,9 @@ QByteArray Derive(const QString& password, const QByteArray& salt, int iteration
 {
     const QByteArray secret = password.toUtf8();
     QByteArray out(kHashBytes, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(),
-                                     iterations, EVP_sha256(), kHashBytes,
-                                     reinterpret_cast<unsigned char*>(out.data()));
+    const int ok = PKCS5_PBKDF2_HMAC(
+        secret.constData(), secret.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
+        salt.size(), iterations, EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data()));
     return ok == 1 ? out : QByteArray();
 }
 
@@ -65,7 +64,8 @@ bool PasswordHash::Verify(const QString& password, const QString& stored)
     if (!Parse(stored, &parsed))
         return false;
     const QByteArray hash = Derive(password, parsed.salt, parsed.iterations);
-    return hash.size() == kHashBytes && CRYPTO_memcmp(hash.constData(), parsed.hash.constData(), kHashBytes) == 0;
+    return hash.size() == kHashBytes &&
+           CRYPTO_memcmp(hash.constData(), parsed.hash.constData(), kHashBytes) == 0;
 }
 
 bool PasswordHash::IsWellFormed(const QString& stored)

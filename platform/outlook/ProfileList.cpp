@@ -108,8 +108,8 @@ bool ProfileList::IsValidName(const QString& name)
         return false;
     for (const QChar c : name)
         if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('[') ||
-            c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char(';') || c == QLatin1Char('#') ||
-            c.unicode() == 0x7f)
+            c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char(';') ||
+            c == QLatin1Char('#') || c.unicode() == 0x7f)
             return false;
     return true;
 }
@@ -146,7 +146,8 @@ bool ProfileList::Load(QString* problem)
         Profile profile;
         profile.name = line.section;
         const QString path = Value(lines, line.section, QStringLiteral("Path"));
-        profile.path = path.isEmpty() ? FileOps::Join(DataRoot(), profile.name.toStdString()) : ResolvePath(path);
+        profile.path =
+            path.isEmpty() ? FileOps::Join(DataRoot(), profile.name.toStdString()) : ResolvePath(path);
         profile.contacts = ResolvePath(Value(lines, line.section, QStringLiteral("Contacts")));
         profile.calendar = ResolvePath(Value(lines, line.section, QStringLiteral("Calendar")));
         profile.tasks = ResolvePath(Value(lines, line.section, QStringLiteral("Tasks")));
@@ -197,10 +198,12 @@ bool ProfileList::Save(const Profile& profile, QString* problem)
     // Rewrites the profile's own Path and PasswordHash in place, keeping its other lines.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const IniLine& line = lines[i];
-        if (SameName(line.section, QStringLiteral("General")) && SameName(line.key, QStringLiteral("DefaultProfile")))
+        if (SameName(line.section, QStringLiteral("General")) &&
+            SameName(line.key, QStringLiteral("DefaultProfile")))
             hasDefault = true;
         const bool own = SameName(line.section, profile.name);
-        if (own && (SameName(line.key, QStringLiteral("Path")) || SameName(line.key, QStringLiteral("PasswordHash"))))
+        if (own && (SameName(line.key, QStringLiteral("Path")) ||
+                    SameName(line.key, QStringLiteral("PasswordHash"))))
             continue;
         out << line.text;
         if (own && line.header && !found) {
@@ -226,8 +229,8 @@ bool ProfileList::Save(const Profile& profile, QString* problem)
     const QByteArray data = out.join(QLatin1Char('\n')).toUtf8() + '\n';
     std::string written;
     if (::access(file.c_str(), F_OK) != 0)
-        return FileOps::WriteNew(directory, FileOps::NameOf(file), std::string_view(data.constData(), data.size()),
-                                 &written, problem) &&
+        return FileOps::WriteNew(directory, FileOps::NameOf(file),
+                                 std::string_view(data.constData(), data.size()), &written, problem) &&
                written == FileOps::NameOf(file);
     return FileOps::Replace(file, std::string_view(data.constData(), data.size()), problem);
 }

@@ -19,7 +19,7 @@
 struct Profile
 {
     QString name;
-    std::string path; // the store's directory
+    std::string path;                             // the store's directory
     std::string contacts, calendar, tasks, notes; // default folders kept elsewhere, or empty
     QString passwordHash;
 };

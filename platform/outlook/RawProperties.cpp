@@ -272,7 +272,8 @@ bool RawProperties::Walker::Next(RawProperty* property)
         std::string_view head = logical.substr(0, colon);
         const std::size_t semicolon = head.find(';');
         std::string_view name = head.substr(0, semicolon);
-        property->params = semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
+        property->params =
+            semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
         const std::size_t dot = name.find('.');
         property->group = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
         property->name = Trim(dot == std::string_view::npos ? name : name.substr(dot + 1));

@@ -11,8 +11,8 @@
 
 struct RawProperty
 {
-    std::string_view group; // "item1" of "item1.TEL", else empty
-    std::string_view name;  // as written; compare with RawProperties::Is
+    std::string_view group;  // "item1" of "item1.TEL", else empty
+    std::string_view name;   // as written; compare with RawProperties::Is
     std::string_view params; // everything between the name and the colon, without the first ';'
     std::string_view value;  // raw: still escaped and encoded
 };

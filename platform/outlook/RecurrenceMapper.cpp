@@ -60,7 +60,8 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
             monthDay = day;
             break;
         }
-    const int month = !rule.byMonths().isEmpty() ? rule.byMonths().first() : (start.isValid() ? start.month() : 0);
+    const int month =
+        !rule.byMonths().isEmpty() ? rule.byMonths().first() : (start.isValid() ? start.month() : 0);
     const int startDay = start.isValid() ? start.day() : 0;
 
     int type = kDaily;
@@ -129,5 +130,6 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
             last = previous;
     }
     if (last.isValid())
-        values->SetDate(MemberId::PatternEndDate, OleDate::FromDate(rule.allDay() ? last.date() : OleDate::LocalDate(last)));
+        values->SetDate(MemberId::PatternEndDate,
+                        OleDate::FromDate(rule.allDay() ? last.date() : OleDate::LocalDate(last)));
 }

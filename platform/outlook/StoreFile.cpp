@@ -86,8 +86,8 @@ std::string StoreFile::JournalName(const std::string& fileName)
 void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, bool journalListed)
 {
     const std::string_view text(content);
-    const ComponentScan scan = m_kind == FileKind::VCard ? ComponentScanner::ScanVCards(text)
-                                                         : ComponentScanner::ScanCalendar(text);
+    const ComponentScan scan =
+        m_kind == FileKind::VCard ? ComponentScanner::ScanVCards(text) : ComponentScanner::ScanCalendar(text);
     m_contentHash = ContentHash::Of(text);
     m_blocks.clear();
     m_blocks.reserve(scan.blocks.size());
@@ -95,7 +95,8 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
         // A vdir file is one component: its hash is the file's.
         const bool whole = block.begin == 0 && block.end == text.size();
         m_blocks.push_back(BlockState{
-            block, whole ? m_contentHash : ContentHash::Of(text.substr(block.begin, block.end - block.begin)), false});
+            block, whole ? m_contentHash : ContentHash::Of(text.substr(block.begin, block.end - block.begin)),
+            false});
     }
     m_crlf = scan.crlf;
     m_problems = scan.problems;
@@ -141,7 +142,8 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
 
 bool StoreFile::LoadJournal(std::vector<BlockRef>* entries) const
 {
-    const std::string journal = FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
+    const std::string journal =
+        FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
     std::string text;
     QString problem;
     if (!FileOps::ReadFile(journal, &text, nullptr, &problem))
@@ -166,7 +168,8 @@ bool StoreFile::LoadJournal(std::vector<BlockRef>* entries) const
             std::int64_t size = 0;
             std::uint64_t hash = 0;
             matches = words.size() == 3 && words[0] == "BASE" && ToNumber(words[1], &size) &&
-                      ContentHash::FromHex(words[2], &hash) && size == m_identity.size && hash == m_contentHash;
+                      ContentHash::FromHex(words[2], &hash) && size == m_identity.size &&
+                      hash == m_contentHash;
             if (!matches)
                 break;
             continue;
@@ -174,15 +177,16 @@ bool StoreFile::LoadJournal(std::vector<BlockRef>* entries) const
         std::int64_t offset = 0;
         std::int64_t length = 0;
         std::uint64_t hash = 0;
-        if (words.size() == 4 && words[0] == "DEL" && ToNumber(words[1], &offset) && ToNumber(words[2], &length) &&
-            ContentHash::FromHex(words[3], &hash))
+        if (words.size() == 4 && words[0] == "DEL" && ToNumber(words[1], &offset) &&
+            ToNumber(words[2], &length) && ContentHash::FromHex(words[3], &hash))
             entries->push_back(BlockRef{offset, std::uint32_t(length), hash});
     }
     if (!matches) {
         // The file was rewritten after the journal was started (by the stand-in's own rewrite,
         // cut short before the journal went, or by another program): its deletions are not those
         // of this content. Their copies are in Deleted Items already.
-        StandinLog::Report(QStringLiteral("dropped the deletion journal of %1: it does not match the file").arg(FileOps::Display(m_path)));
+        StandinLog::Report(QStringLiteral("dropped the deletion journal of %1: it does not match the file")
+                               .arg(FileOps::Display(m_path)));
         ::unlink(journal.c_str());
         FileOps::SyncDirectory(FileOps::DirectoryOf(m_path));
         entries->clear();
@@ -197,7 +201,8 @@ void StoreFile::DropJournal()
         ::close(m_journalFd);
         m_journalFd = -1;
     }
-    const std::string journal = FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
+    const std::string journal =
+        FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
     if (::unlink(journal.c_str()) == 0)
         FileOps::SyncDirectory(FileOps::DirectoryOf(m_path));
     m_journalEntries = 0;
@@ -208,7 +213,8 @@ bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
     FileIdentity identity;
     if (!FileOps::ReadFile(m_path, content, &identity, problem))
         return false;
-    const bool unchanged = m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
+    const bool unchanged =
+        m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
     if (unchanged)
         return true;
     const bool ownJournal = m_journalFd >= 0;
@@ -322,10 +328,12 @@ bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
     }
     for (const int index : indexes) {
         const BlockState& state = m_blocks[std::size_t(index)];
-        text += "DEL " + std::to_string(state.block.begin) + " " + std::to_string(state.block.end - state.block.begin) +
-                " " + ContentHash::Hex(state.hash) + "\n";
+        text += "DEL " + std::to_string(state.block.begin) + " " +
+                std::to_string(state.block.end - state.block.begin) + " " + ContentHash::Hex(state.hash) +
+                "\n";
     }
-    if (!FileOps::WriteAll(m_journalFd, text) || ::fsync(m_journalFd) != 0 || (created && !FileOps::SyncDirectory(directory))) {
+    if (!FileOps::WriteAll(m_journalFd, text) || ::fsync(m_journalFd) != 0 ||
+        (created && !FileOps::SyncDirectory(directory))) {
         *problem = FileOps::ErrorText(errno);
         return false;
     }
@@ -345,8 +353,8 @@ std::string StoreFile::ItemFileName(const std::string& mainComponent) const
     // are replaced.
     std::string name;
     for (const char c : uid) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '@' || c == '.';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '@' || c == '.';
         name.push_back(plain ? c : '_');
         if (name.size() == 64)
             break;
@@ -358,7 +366,8 @@ std::string StoreFile::ItemFileName(const std::string& mainComponent) const
     return name + (m_kind == FileKind::VCard ? ".vcf" : ".ics");
 }
 
-DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems, QString* problem)
+DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems,
+                                QString* problem)
 {
     if (blocks->empty()) {
         *problem = QStringLiteral("the item has no stored form");
@@ -417,9 +426,9 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     others -= indexes.size();
     if (others == 0 && !anyRemoved && m_journalEntries == 0) {
         // The file is this item alone: it moves as it is.
-        const bool ok = deletedItems.empty()
-                            ? FileOps::Remove(m_path, problem)
-                            : FileOps::MoveInto(m_path, deletedItems, FileOps::NameOf(m_path), nullptr, problem);
+        const bool ok = deletedItems.empty() ? FileOps::Remove(m_path, problem)
+                                             : FileOps::MoveInto(m_path, deletedItems,
+                                                                 FileOps::NameOf(m_path), nullptr, problem);
         if (!ok)
             return DeleteOutcome::Failed;
         for (BlockState& state : m_blocks)
@@ -430,8 +439,8 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     }
 
     std::string written;
-    if (!deletedItems.empty() &&
-        !FileOps::WriteNew(deletedItems, ItemFileName(bytes.front()), ItemText(indexes, bytes), &written, problem))
+    if (!deletedItems.empty() && !FileOps::WriteNew(deletedItems, ItemFileName(bytes.front()),
+                                                    ItemText(indexes, bytes), &written, problem))
         return DeleteOutcome::Failed;
     if (!AppendJournal(indexes, problem)) {
         if (!written.empty()) {
@@ -443,8 +452,8 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         BlockState& state = m_blocks[std::size_t(indexes[i])];
         state.removed = true;
-        (*blocks)[i] = BlockRef{std::int64_t(state.block.begin), std::uint32_t(state.block.end - state.block.begin),
-                                state.hash};
+        (*blocks)[i] = BlockRef{std::int64_t(state.block.begin),
+                                std::uint32_t(state.block.end - state.block.begin), state.hash};
     }
     m_journalEntries += indexes.size();
     return DeleteOutcome::Done;
@@ -485,7 +494,8 @@ bool StoreFile::Compact(QString* problem)
         position = state.block.end;
     }
     rewritten.append(content, position, std::string::npos);
-    const bool ok = itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
+    const bool ok =
+        itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
     if (!ok)
         return false;
     // Only now, with the file rewritten and synced, may the journal go.

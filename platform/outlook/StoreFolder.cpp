@@ -38,7 +38,8 @@ Listing List(const std::string& path)
     Listing listing;
     DIR* directory = ::opendir(path.c_str());
     if (!directory) {
-        StandinLog::Report(QStringLiteral("cannot read folder %1: %2").arg(FileOps::Display(path), FileOps::ErrorText(errno)));
+        StandinLog::Report(QStringLiteral("cannot read folder %1: %2")
+                               .arg(FileOps::Display(path), FileOps::ErrorText(errno)));
         return listing;
     }
     while (const dirent* entry = ::readdir(directory)) {
@@ -52,8 +53,9 @@ Listing List(const std::string& path)
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat st;
             if (::stat(FileOps::Join(path, name).c_str(), &st) != 0) {
-                StandinLog::Report(QStringLiteral("skipped %1: %2")
-                                       .arg(FileOps::Display(FileOps::Join(path, name)), FileOps::ErrorText(errno)));
+                StandinLog::Report(
+                    QStringLiteral("skipped %1: %2")
+                        .arg(FileOps::Display(FileOps::Join(path, name)), FileOps::ErrorText(errno)));
                 continue;
             }
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
@@ -119,7 +121,8 @@ std::vector<StoreFolder> StoreFolder::SubFolders() const
         if (!Identify(path, &id))
             continue;
         if (std::find(m_lineage.begin(), m_lineage.end(), id) != m_lineage.end()) {
-            StandinLog::Report(QStringLiteral("skipped folder %1: it leads back to a folder above it").arg(FileOps::Display(path)));
+            StandinLog::Report(QStringLiteral("skipped folder %1: it leads back to a folder above it")
+                                   .arg(FileOps::Display(path)));
             continue;
         }
         std::vector<DirectoryId> lineage = m_lineage;

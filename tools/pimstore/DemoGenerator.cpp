@@ -9,32 +9,34 @@
 #include <vector>
 
 namespace {
-const char* const kFirst[] = {"Anna",   "Ben",    "Clara",  "David", "Emma",   "Felix",   "Grace", "Henry",
-                              "Ines",   "Jonas",  "Karin",  "Lukas", "Maria",  "Noah",    "Olivia", "Paul",
-                              "Quinn",  "Rosa",   "Samuel", "Tara",  "Ulrich", "Vera",    "Walter", "Xenia",
-                              "Yusuf",  "Zoe",    "Ahmed",  "Björn", "Chloé",  "Dagmar",  "Élise", "Søren"};
+const char* const kFirst[] = {"Anna",  "Ben",   "Clara",  "David", "Emma",   "Felix",  "Grace",  "Henry",
+                              "Ines",  "Jonas", "Karin",  "Lukas", "Maria",  "Noah",   "Olivia", "Paul",
+                              "Quinn", "Rosa",  "Samuel", "Tara",  "Ulrich", "Vera",   "Walter", "Xenia",
+                              "Yusuf", "Zoe",   "Ahmed",  "Björn", "Chloé",  "Dagmar", "Élise",  "Søren"};
 const char* const kMiddle[] = {"", "", "", "", "J.", "Marie", "Lee", "A.", "", "Ann"};
-const char* const kLast[] = {"Adams",   "Becker",  "Carter", "Dietrich", "Evans",   "Fischer", "Garcia", "Hansen",
-                             "Ito",     "Jensen",  "Keller", "Lopez",    "Müller",  "Nguyen",  "Olsen",  "Patel",
-                             "Quinn",   "Richter", "Schmidt", "Tanaka",  "Ullmann", "Vogel",   "Weber",  "Young",
-                             "Zimmer",  "O'Brien", "da Silva", "Łukasik"};
-const char* const kCompanies[] = {"Acme Corp",     "Globex",          "Initech",      "Umbrella Labs",
-                                  "Stark Industries", "Wayne Enterprises", "Hooli",     "Vandelay Import",
-                                  "Soylent",       "Tyrell Systems",  "Cyberdyne",    "Wonka Sweets"};
+const char* const kLast[] = {"Adams",  "Becker", "Carter", "Dietrich", "Evans",   "Fischer",  "Garcia",
+                             "Hansen", "Ito",    "Jensen", "Keller",   "Lopez",   "Müller",   "Nguyen",
+                             "Olsen",  "Patel",  "Quinn",  "Richter",  "Schmidt", "Tanaka",   "Ullmann",
+                             "Vogel",  "Weber",  "Young",  "Zimmer",   "O'Brien", "da Silva", "Łukasik"};
+const char* const kCompanies[] = {
+    "Acme Corp", "Globex",          "Initech", "Umbrella Labs",  "Stark Industries", "Wayne Enterprises",
+    "Hooli",     "Vandelay Import", "Soylent", "Tyrell Systems", "Cyberdyne",        "Wonka Sweets"};
 const char* const kDepartments[] = {"Sales", "Engineering", "Accounting", "Support", "Marketing", "Legal"};
 const char* const kTitles[] = {"Manager", "Engineer", "Consultant", "Director", "Assistant", "Analyst"};
-const char* const kStreets[] = {"Main St", "Elm St", "Oak Avenue", "Bahnhofstraße", "High Street", "Rue de Lyon"};
+const char* const kStreets[] = {"Main St",       "Elm St",      "Oak Avenue",
+                                "Bahnhofstraße", "High Street", "Rue de Lyon"};
 const char* const kCities[] = {"Springfield", "Berlin", "Lyon", "Oslo", "Austin", "Kyoto"};
 const char* const kCategories[] = {"", "", "Business", "Family", "VIP", "Friends", "Business,VIP"};
-const char* const kEvents[] = {"Team meeting", "Lunch with a client", "Dentist", "Project review", "Yoga class",
-                               "Quarterly planning", "Parents' evening", "Flight to Lyon", "Code review",
-                               "Birthday party"};
+const char* const kEvents[] = {"Team meeting", "Lunch with a client", "Dentist",          "Project review",
+                               "Yoga class",   "Quarterly planning",  "Parents' evening", "Flight to Lyon",
+                               "Code review",  "Birthday party"};
 const char* const kPlaces[] = {"", "Room 101", "Café Central", "Online", "Head office", "Gym"};
-const char* const kTasks[] = {"Renew passport", "File the tax return", "Call the plumber", "Order printer toner",
-                              "Prepare slides", "Book summer holiday", "Review contract", "Water the plants"};
+const char* const kTasks[] = {"Renew passport",      "File the tax return", "Call the plumber",
+                              "Order printer toner", "Prepare slides",      "Book summer holiday",
+                              "Review contract",     "Water the plants"};
 const char* const kNotes[] = {"Wi-Fi password is on the fridge", "Gift ideas: books, tea",
-                              "Parking: level 3, row F", "Recipe: lentil soup", "Meeting notes, Monday",
-                              "Shoe size 42"};
+                              "Parking: level 3, row F",         "Recipe: lentil soup",
+                              "Meeting notes, Monday",           "Shoe size 42"};
 const char* const kColors[] = {"", "yellow", "lightblue", "pink", "lightgreen", "white"};
 // A few recurrence rules of every kind Outlook knows.
 const char* const kRules[] = {"FREQ=DAILY;COUNT=5",
@@ -79,7 +81,8 @@ std::string AsciiName(const std::string& text)
 {
     std::string out;
     for (const QChar c : QString::fromStdString(text).normalized(QString::NormalizationForm_D))
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
             out.push_back(char(c.unicode()));
     return out.empty() ? "x" : Lower(out);
 }
@@ -129,15 +132,15 @@ std::string VCard(const Person& p, const std::string& uid)
 
 std::string Calendar(const std::string& components)
 {
-    return std::string("BEGIN:VCALENDAR") + kBreak + "VERSION:2.0" + kBreak + "PRODID:-//Kestrin//pimstore demo//EN" +
-           kBreak + components + "END:VCALENDAR" + kBreak;
+    return std::string("BEGIN:VCALENDAR") + kBreak + "VERSION:2.0" + kBreak +
+           "PRODID:-//Kestrin//pimstore demo//EN" + kBreak + components + "END:VCALENDAR" + kBreak;
 }
 } // namespace
 
 DemoGenerator::DemoGenerator(const DemoOptions& options, std::string contacts, std::string calendar,
                              std::string tasks, std::string notes)
-    : m_options(options), m_contacts(std::move(contacts)), m_calendar(std::move(calendar)), m_tasks(std::move(tasks)),
-      m_notes(std::move(notes)), m_state(options.seed)
+    : m_options(options), m_contacts(std::move(contacts)), m_calendar(std::move(calendar)),
+      m_tasks(std::move(tasks)), m_notes(std::move(notes)), m_state(options.seed)
 {
 }
 
@@ -155,7 +158,8 @@ int DemoGenerator::Duplicates(int count) const
     return int(std::lround(count * m_options.dupRate));
 }
 
-bool DemoGenerator::Save(const std::string& folder, const std::string& name, const std::string& text, QString* problem)
+bool DemoGenerator::Save(const std::string& folder, const std::string& name, const std::string& text,
+                         QString* problem)
 {
     if (!FileOps::MakeDirectories(folder, problem))
         return false;
@@ -206,7 +210,8 @@ bool DemoGenerator::WriteContacts(QString* problem)
             return false;
         ++m_written;
     }
-    if (!exported.empty() && !Save(FileOps::Join(m_contacts, "Imported"), "contacts-export.vcf", exported, problem))
+    if (!exported.empty() &&
+        !Save(FileOps::Join(m_contacts, "Imported"), "contacts-export.vcf", exported, problem))
         return false;
     for (int k = 0; k < Duplicates(int(people.size())); ++k) {
         const int original = Below(int(people.size()));
@@ -228,7 +233,8 @@ bool DemoGenerator::WriteContacts(QString* problem)
             copy.title = Pick(kTitles, Below(1000));
             break;
         }
-        const std::string uid = "demo-contact-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
+        const std::string uid =
+            "demo-contact-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
         if (!Save(m_contacts, uid + ".vcf", VCard(copy, uid), problem))
             return false;
         ++m_written;
@@ -253,7 +259,8 @@ bool DemoGenerator::WriteEvents(QString* problem)
         t += "SUMMARY:" + e.subject + kBreak;
         if (e.allDay) {
             t += "DTSTART;VALUE=DATE:" + e.day.toString(QStringLiteral("yyyyMMdd")).toStdString() + kBreak;
-            t += "DTEND;VALUE=DATE:" + e.day.addDays(1).toString(QStringLiteral("yyyyMMdd")).toStdString() + kBreak;
+            t += "DTEND;VALUE=DATE:" + e.day.addDays(1).toString(QStringLiteral("yyyyMMdd")).toStdString() +
+                 kBreak;
         } else {
             t += "DTSTART:" + Stamp(e.day, e.hour, 0) + kBreak;
             t += "DTEND:" + Stamp(e.day, e.hour + e.minutes / 60, e.minutes % 60) + kBreak;
@@ -310,7 +317,8 @@ bool DemoGenerator::WriteEvents(QString* problem)
             copy.modified = copy.modified.addDays(Below(2) ? 40 : -40);
             break;
         }
-        const std::string uid = "demo-event-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
+        const std::string uid =
+            "demo-event-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
         if (!Save(m_calendar, uid + ".ics", Calendar(text(copy, uid)), problem))
             return false;
         ++m_written;
@@ -371,7 +379,8 @@ bool DemoGenerator::WriteTasks(QString* problem)
             copy.body = "Copied from the old list";
         else if (CopyKind(k) == Copy::OlderNewer)
             copy.modified = copy.modified.addDays(Below(2) ? 10 : -10);
-        const std::string uid = "demo-task-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
+        const std::string uid =
+            "demo-task-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
         if (!Save(m_tasks, uid + ".ics", Calendar(text(copy, uid)), problem))
             return false;
         ++m_written;
@@ -381,8 +390,8 @@ bool DemoGenerator::WriteTasks(QString* problem)
 
 bool DemoGenerator::WriteNotes(QString* problem)
 {
-    auto text = [](const std::string& subject, const std::string& body, const std::string& color, const QDate& day,
-                   const std::string& uid) {
+    auto text = [](const std::string& subject, const std::string& body, const std::string& color,
+                   const QDate& day, const std::string& uid) {
         std::string s = std::string("BEGIN:VJOURNAL") + kBreak + "UID:" + uid + kBreak;
         s += "DTSTAMP:" + Stamp(day, 12, 0) + kBreak;
         s += "SUMMARY:" + subject + kBreak;
@@ -401,7 +410,8 @@ bool DemoGenerator::WriteNotes(QString* problem)
     std::vector<Note> notes;
     const std::string seed = std::to_string(m_options.seed);
     for (int i = 0; i < m_options.notes; ++i) {
-        Note n{Pick(kNotes, Below(1000)), "Written on a sticky note", Pick(kColors, Below(1000)), base.addDays(Below(100))};
+        Note n{Pick(kNotes, Below(1000)), "Written on a sticky note", Pick(kColors, Below(1000)),
+               base.addDays(Below(100))};
         notes.push_back(n);
         const std::string uid = "demo-note-" + seed + "-" + std::to_string(i);
         if (!Save(m_notes, uid + ".ics", Calendar(text(n.subject, n.body, n.color, n.day, uid)), problem))
@@ -417,8 +427,10 @@ bool DemoGenerator::WriteNotes(QString* problem)
             copy.body = "Copied from the desktop";
         else if (CopyKind(k) == Copy::OlderNewer)
             copy.day = copy.day.addDays(Below(2) ? 5 : -5);
-        const std::string uid = "demo-note-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
-        if (!Save(m_notes, uid + ".ics", Calendar(text(copy.subject, copy.body, copy.color, copy.day, uid)), problem))
+        const std::string uid =
+            "demo-note-" + seed + "-" + std::to_string(original) + "-copy" + std::to_string(k);
+        if (!Save(m_notes, uid + ".ics", Calendar(text(copy.subject, copy.body, copy.color, copy.day, uid)),
+                  problem))
             return false;
         ++m_written;
     }

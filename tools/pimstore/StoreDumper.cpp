@@ -9,7 +9,8 @@ namespace {
 // against absurd nesting).
 constexpr int kMaxDepth = 64;
 
-HRESULT Call(IDispatch* object, std::u16string_view name, WORD kind, VARIANT* args, UINT count, VARIANT* result)
+HRESULT Call(IDispatch* object, std::u16string_view name, WORD kind, VARIANT* args, UINT count,
+             VARIANT* result)
 {
     std::u16string member(name);
     LPOLESTR names[] = {member.data()};
@@ -107,16 +108,25 @@ std::vector<std::u16string> StoreDumper::Columns(int number)
 {
     switch (number) {
     case 10:
-        return {u"Class",         u"EntryID",       u"FullName",
-                u"FirstName",     u"MiddleName",    u"LastName",
-                u"Email1Address", u"CompanyName",   u"BusinessTelephoneNumber",
-                u"MobileTelephoneNumber", u"LastModificationTime"};
+        return {u"Class",
+                u"EntryID",
+                u"FullName",
+                u"FirstName",
+                u"MiddleName",
+                u"LastName",
+                u"Email1Address",
+                u"CompanyName",
+                u"BusinessTelephoneNumber",
+                u"MobileTelephoneNumber",
+                u"LastModificationTime"};
     case 9:
-        return {u"Class", u"EntryID",    u"Subject",     u"Start", u"End", u"AllDayEvent",
+        return {u"Class",    u"EntryID",     u"Subject",
+                u"Start",    u"End",         u"AllDayEvent",
                 u"Location", u"IsRecurring", u"LastModificationTime"};
     case 13:
-        return {u"Class",  u"EntryID",         u"Subject",  u"DueDate", u"Importance",
-                u"Status", u"PercentComplete", u"Complete", u"LastModificationTime"};
+        return {u"Class",           u"EntryID",    u"Subject",
+                u"DueDate",         u"Importance", u"Status",
+                u"PercentComplete", u"Complete",   u"LastModificationTime"};
     case 12:
         return {u"Class", u"EntryID", u"Subject", u"Color", u"LastModificationTime"};
     default:
@@ -130,7 +140,8 @@ HRESULT StoreDumper::Open(const QString& profile, const QString& password)
     HRESULT hr = CLSIDFromProgID(u"Outlook.Application", &clsid);
     IUnknown* unknown = nullptr;
     if (SUCCEEDED(hr))
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+        hr =
+            CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IUnknown, reinterpret_cast<void**>(&unknown));
     if (SUCCEEDED(hr))
         hr = OleRun(unknown);
     if (SUCCEEDED(hr))
@@ -152,8 +163,10 @@ HRESULT StoreDumper::Open(const QString& profile, const QString& password)
     VARIANT args[2];
     VariantInit(&args[0]);
     VariantInit(&args[1]);
-    VariantSetString(&args[1], std::u16string_view(reinterpret_cast<const char16_t*>(profile.utf16()), profile.size()));
-    VariantSetString(&args[0], std::u16string_view(reinterpret_cast<const char16_t*>(password.utf16()), password.size()));
+    VariantSetString(&args[1],
+                     std::u16string_view(reinterpret_cast<const char16_t*>(profile.utf16()), profile.size()));
+    VariantSetString(
+        &args[0], std::u16string_view(reinterpret_cast<const char16_t*>(password.utf16()), password.size()));
     hr = Call(m_nameSpace, u"Logon", DISPATCH_METHOD, args, 2, nullptr);
     VariantClear(&args[0]);
     VariantClear(&args[1]);
@@ -191,7 +204,8 @@ void StoreDumper::DumpFolder(IDispatch* folder, const QString& parentPath, int n
                     const MemberInfo& info = OutlookMembers::Info(MemberId(i));
                     QString value;
                     if (Property(item, info.name, &value))
-                        fields << QString::fromUtf16(info.name.data(), int(info.name.size())) + QLatin1Char('=') + value;
+                        fields << QString::fromUtf16(info.name.data(), int(info.name.size())) +
+                                      QLatin1Char('=') + value;
                 }
             } else {
                 for (const std::u16string& column : Columns(number)) {

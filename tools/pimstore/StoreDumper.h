@@ -28,8 +28,8 @@ public:
     static std::vector<std::u16string> Columns(int number);
 
 private:
-    void DumpFolder(IDispatch* folder, const QString& parentPath, int number, bool everyMember, std::FILE* out,
-                    int* items, int depth);
+    void DumpFolder(IDispatch* folder, const QString& parentPath, int number, bool everyMember,
+                    std::FILE* out, int* items, int depth);
 
     IDispatch* m_application = nullptr;
     IDispatch* m_nameSpace = nullptr;

@@ -86,8 +86,14 @@ class Options
 {
 public:
     Options(const QStringList& args, int first) : m_args(args), m_position(first) {}
-    bool Next(QString* name) { return m_position < m_args.size() ? (*name = m_args[m_position++], true) : false; }
-    bool Value(QString* value) { return m_position < m_args.size() ? (*value = m_args[m_position++], true) : false; }
+    bool Next(QString* name)
+    {
+        return m_position < m_args.size() ? (*name = m_args[m_position++], true) : false;
+    }
+    bool Value(QString* value)
+    {
+        return m_position < m_args.size() ? (*value = m_args[m_position++], true) : false;
+    }
 
 private:
     QStringList m_args;
@@ -161,8 +167,9 @@ int Init(const QStringList& args)
     if (const Profile* existing = profiles.Find(profile.name))
         profile = *existing;
     if (!path.isEmpty())
-        profile.path = path.startsWith(QLatin1Char('/')) ? path.toStdString()
-                                                         : FileOps::Join(ProfileList::DataRoot(), path.toStdString());
+        profile.path = path.startsWith(QLatin1Char('/'))
+                           ? path.toStdString()
+                           : FileOps::Join(ProfileList::DataRoot(), path.toStdString());
     if (profile.path.empty())
         profile.path = FileOps::Join(ProfileList::DataRoot(), profile.name.toStdString());
     if (askPassword) {
@@ -257,7 +264,8 @@ bool FolderNumber(const QString& text, int* number)
         *number = 13;
     else if (name == QLatin1String("notes") || name == QLatin1String("12"))
         *number = 12;
-    else if (name == QLatin1String("deleted") || name == QLatin1String("deleted items") || name == QLatin1String("3"))
+    else if (name == QLatin1String("deleted") || name == QLatin1String("deleted items") ||
+             name == QLatin1String("3"))
         *number = 3;
     else
         return false;
@@ -270,7 +278,8 @@ int Dump(const QStringList& args)
         return Usage(QStringLiteral("dump needs a profile and a folder"));
     int number = 0;
     if (!FolderNumber(args[2], &number))
-        return Usage(QStringLiteral("\"%1\" is not a folder: contacts, calendar, tasks, notes or deleted").arg(args[2]));
+        return Usage(QStringLiteral("\"%1\" is not a folder: contacts, calendar, tasks, notes or deleted")
+                         .arg(args[2]));
     bool everyMember = false;
     bool askPassword = false;
     Options options(args, 3);
@@ -306,8 +315,8 @@ QString ClassNames(unsigned classes)
     using namespace member_classes;
     if (classes == Item)
         return QStringLiteral("every item");
-    static const char* const kNames[] = {"contact", "distribution list", "appointment", "task", "note",
-                                         "recurrence pattern"};
+    static const char* const kNames[] = {"contact", "distribution list", "appointment", "task",
+                                         "note",    "recurrence pattern"};
     QStringList names;
     for (unsigned c = 0; c < 6; ++c)
         if (classes & (1u << c))
@@ -320,9 +329,9 @@ int Members()
     std::cout << "| Member | Type | Objects | Source |\n|---|---|---|---|\n";
     for (std::size_t i = 0; i < OutlookMembers::Count(); ++i) {
         const MemberInfo& info = OutlookMembers::Info(MemberId(i));
-        std::cout << "| " << QString::fromUtf16(info.name.data(), int(info.name.size())).toStdString() << " | "
-                  << OutlookMembers::TypeName(info.type) << " | " << ClassNames(info.classes).toStdString() << " | "
-                  << info.source << " |\n";
+        std::cout << "| " << QString::fromUtf16(info.name.data(), int(info.name.size())).toStdString()
+                  << " | " << OutlookMembers::TypeName(info.type) << " | "
+                  << ClassNames(info.classes).toStdString() << " | " << info.source << " |\n";
     }
     return kOk;
 }
@@ -332,7 +341,8 @@ int Run(const QStringList& args)
     if (args.isEmpty())
         return Usage(QStringLiteral("no command given"));
     const QString command = args[0];
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
         std::cout << kHelp;
         return kOk;
     }

@@ -51,10 +51,12 @@ TEST_F(BadInputTest, UnreadableVCardsAreSkippedAndReported)
     for (const BadFile& file : files)
         Write(std::string("Contacts/") + file.name, file.content);
     Write("Contacts/good.vcf", VCard("good", "FN:Good\r\n"));
-    Write("Contacts/mixed.vcf", VCard("m1", "FN:Before\r\n") + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xff\r\nEND:VCARD\r\n" +
+    Write("Contacts/mixed.vcf", VCard("m1", "FN:Before\r\n") +
+                                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xff\r\nEND:VCARD\r\n" +
                                     VCard("m2", "FN:After\r\n"));
 
-    EXPECT_EQ(Subjects(10), (QStringList{QStringLiteral("Good"), QStringLiteral("Before"), QStringLiteral("After")}));
+    EXPECT_EQ(Subjects(10),
+              (QStringList{QStringLiteral("Good"), QStringLiteral("Before"), QStringLiteral("After")}));
     for (const BadFile& file : files)
         EXPECT_TRUE(Reported(QString::fromLatin1(file.report))) << file.name;
     EXPECT_TRUE(Reported(QStringLiteral("mixed.vcf at line 6: not UTF-8 text")));
@@ -62,7 +64,8 @@ TEST_F(BadInputTest, UnreadableVCardsAreSkippedAndReported)
 
 TEST_F(BadInputTest, ALatin1TextDeclaredByItsCharsetIsRead)
 {
-    Write("Contacts/declared.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1:M\xfcller\r\nEND:VCARD\r\n");
+    Write("Contacts/declared.vcf",
+          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1:M\xfcller\r\nEND:VCARD\r\n");
     EXPECT_EQ(Subjects(10), QStringList{QStringLiteral("Müller")});
     EXPECT_TRUE(Reports().isEmpty());
 }
@@ -71,9 +74,10 @@ TEST_F(BadInputTest, UnreadableCalendarComponentsAreSkippedAndReported)
 {
     Write("Calendar/noend.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:y\r\n"
                                 "DTSTART:20240101T100000Z\r\nSUMMARY:Complete event\r\nEND:VEVENT\r\n");
-    Write("Calendar/nesting.ics", Calendar("BEGIN:VEVENT\r\nUID:n\r\nBEGIN:VALARM\r\nEND:VEVENT\r\n"
-                                           "BEGIN:VEVENT\r\nUID:ok\r\nDTSTART:20240102T100000Z\r\nSUMMARY:Next one\r\n"
-                                           "END:VEVENT\r\n"));
+    Write("Calendar/nesting.ics",
+          Calendar("BEGIN:VEVENT\r\nUID:n\r\nBEGIN:VALARM\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:ok\r\nDTSTART:20240102T100000Z\r\nSUMMARY:Next one\r\n"
+                   "END:VEVENT\r\n"));
     Write("Calendar/outside.ics", "BEGIN:VEVENT\r\nUID:z\r\nSUMMARY:Outside\r\nEND:VEVENT\r\n");
     Write("Calendar/truncated.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:t\r\nSUMMARY:Cut");
     EXPECT_EQ(Subjects(9), (QStringList{QStringLiteral("Next one"), QStringLiteral("Complete event")}));
@@ -125,7 +129,8 @@ TEST_F(BadInputTest, FifosAndUnreadableFilesDoNotStopTheWalk)
     Write("Contacts/locked.vcf", VCard("l", "FN:Locked\r\n"));
     ASSERT_EQ(::mkfifo((Store() + "/Contacts/pipe.vcf").c_str(), 0600), 0);
     ::chmod((Store() + "/Contacts/locked.vcf").c_str(), 0);
-    for (const char* folder : {"", "/data", "/data/pimstore", "/data/pimstore/Outlook", "/data/pimstore/Outlook/Contacts"})
+    for (const char* folder :
+         {"", "/data", "/data/pimstore", "/data/pimstore/Outlook", "/data/pimstore/Outlook/Contacts"})
         ::chmod((Home() + folder).c_str(), 0755);
 
     // Root reads any file: the walk then runs without that privilege.
@@ -171,8 +176,8 @@ TEST_F(BadInputTest, HugeFilesAndComponentsAreHandledWithoutHanging)
         for (int i = 0; i < 100; ++i)
             huge << chunk;
     }
-    Write("Contacts/photo.vcf", VCard("p", "FN:Big\r\nNOTE:" + std::string(17 << 20, 'n') + "\r\n") +
-                                    VCard("q", "FN:Small\r\n"));
+    Write("Contacts/photo.vcf",
+          VCard("p", "FN:Big\r\nNOTE:" + std::string(17 << 20, 'n') + "\r\n") + VCard("q", "FN:Small\r\n"));
     EXPECT_EQ(Subjects(10), (QStringList{QStringLiteral("Before the flood"), QStringLiteral("Small")}));
     EXPECT_TRUE(Reported(QStringLiteral("photo.vcf at line 1: larger than 16 MB")));
 }

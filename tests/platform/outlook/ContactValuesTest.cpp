@@ -111,44 +111,45 @@ TEST_F(ContactValuesTest, VCard21AsOutlookExportsIt)
 
 TEST_F(ContactValuesTest, VCard30AsEvolutionWritesIt)
 {
-    ExpectValues(Contact("vcard30-evolution.vcf"), {
-                                                       {u"FullName", "Jane Ann Smith"},
-                                                       {u"MiddleName", "Ann"},
-                                                       {u"Suffix", "PhD"},
-                                                       {u"NickName", "Janie"},
-                                                       {u"CompanyName", "Example Corp, Inc."},
-                                                       {u"Department", "Research"},
-                                                       {u"Email1Address", "jane.smith@example.com"},
-                                                       {u"Email2Address", "jane@example.org"},
-                                                       {u"Email3Address", "jj@example.net"},
-                                                       {u"CallbackTelephoneNumber", "555-0101"},
-                                                       {u"AssistantTelephoneNumber", "555-0102"},
-                                                       {u"CompanyMainTelephoneNumber", "555-0103"},
-                                                       {u"RadioTelephoneNumber", "555-0104"},
-                                                       {u"TelexNumber", "555-0105"},
-                                                       {u"TTYTDDTelephoneNumber", "555-0106"},
-                                                       {u"HomeFaxNumber", "555-0107"},
-                                                       {u"HomeTelephoneNumber", "555-0108"},
-                                                       {u"Home2TelephoneNumber", "555-0109"},
-                                                       {u"OtherTelephoneNumber", "555-0110"},
-                                                       {u"OtherFaxNumber", "555-0111"},
-                                                       {u"OtherAddressStreet", "1 Side St"},
-                                                       {u"OtherAddressPostOfficeBox", "PO 12"},
-                                                       {u"OtherAddressCity", "Smallville"},
-                                                       {u"MailingAddressStreet", ""},
-                                                       {u"WebPage", "http://jane.example.com"},
-                                                       {u"FTPSite", "ftp://files.example.com/jane"},
-                                                       {u"ManagerName", "Dr. Boss"},
-                                                       {u"AssistantName", "Al Helper"},
-                                                       {u"Spouse", "John Smith"},
-                                                       {u"Anniversary", "2005-09-10"},
-                                                       {u"IMAddress", "janie77"},
-                                                       {u"Birthday", "1980-03-22"},
-                                                       {u"Categories", "Work, Friends"},
-                                                       {u"Body", "Folded note that goes on and on and on and on and "
-                                                                 "on and on and on and on to the next line"},
-                                                       {u"Gender", "0"},
-                                                   });
+    ExpectValues(Contact("vcard30-evolution.vcf"),
+                 {
+                     {u"FullName", "Jane Ann Smith"},
+                     {u"MiddleName", "Ann"},
+                     {u"Suffix", "PhD"},
+                     {u"NickName", "Janie"},
+                     {u"CompanyName", "Example Corp, Inc."},
+                     {u"Department", "Research"},
+                     {u"Email1Address", "jane.smith@example.com"},
+                     {u"Email2Address", "jane@example.org"},
+                     {u"Email3Address", "jj@example.net"},
+                     {u"CallbackTelephoneNumber", "555-0101"},
+                     {u"AssistantTelephoneNumber", "555-0102"},
+                     {u"CompanyMainTelephoneNumber", "555-0103"},
+                     {u"RadioTelephoneNumber", "555-0104"},
+                     {u"TelexNumber", "555-0105"},
+                     {u"TTYTDDTelephoneNumber", "555-0106"},
+                     {u"HomeFaxNumber", "555-0107"},
+                     {u"HomeTelephoneNumber", "555-0108"},
+                     {u"Home2TelephoneNumber", "555-0109"},
+                     {u"OtherTelephoneNumber", "555-0110"},
+                     {u"OtherFaxNumber", "555-0111"},
+                     {u"OtherAddressStreet", "1 Side St"},
+                     {u"OtherAddressPostOfficeBox", "PO 12"},
+                     {u"OtherAddressCity", "Smallville"},
+                     {u"MailingAddressStreet", ""},
+                     {u"WebPage", "http://jane.example.com"},
+                     {u"FTPSite", "ftp://files.example.com/jane"},
+                     {u"ManagerName", "Dr. Boss"},
+                     {u"AssistantName", "Al Helper"},
+                     {u"Spouse", "John Smith"},
+                     {u"Anniversary", "2005-09-10"},
+                     {u"IMAddress", "janie77"},
+                     {u"Birthday", "1980-03-22"},
+                     {u"Categories", "Work, Friends"},
+                     {u"Body", "Folded note that goes on and on and on and on and "
+                               "on and on and on and on to the next line"},
+                     {u"Gender", "0"},
+                 });
 }
 
 TEST_F(ContactValuesTest, VCard40WithItsOwnProperties)
@@ -192,20 +193,30 @@ TEST_F(ContactValuesTest, TelephoneKindsFillOutlooksSlots)
         const char* line;
         const char16_t* member;
     } cases[] = {
-        {"TEL;TYPE=WORK,VOICE:1", u"BusinessTelephoneNumber"}, {"TEL;TYPE=HOME:1", u"HomeTelephoneNumber"},
-        {"TEL;TYPE=CELL:1", u"MobileTelephoneNumber"},         {"TEL;TYPE=IPHONE:1", u"MobileTelephoneNumber"},
-        {"TEL;TYPE=WORK,CELL:1", u"MobileTelephoneNumber"},    {"TEL;TYPE=WORK,FAX:1", u"BusinessFaxNumber"},
-        {"TEL;TYPE=HOME,FAX:1", u"HomeFaxNumber"},             {"TEL;TYPE=FAX:1", u"OtherFaxNumber"},
-        {"TEL;TYPE=PAGER:1", u"PagerNumber"},                  {"TEL;TYPE=CAR:1", u"CarTelephoneNumber"},
-        {"TEL;TYPE=ISDN:1", u"ISDNNumber"},                    {"TEL;TYPE=PREF:1", u"PrimaryTelephoneNumber"},
-        {"TEL;TYPE=PREF,VOICE:1", u"PrimaryTelephoneNumber"},  {"TEL:1", u"OtherTelephoneNumber"},
-        {"TEL;TYPE=OTHER:1", u"OtherTelephoneNumber"},         {"TEL;TYPE=\"work,voice\":1", u"BusinessTelephoneNumber"},
-        {"TEL;WORK;VOICE:1", u"BusinessTelephoneNumber"},      {"X-MS-TEL;VOICE;CALLBACK:1", u"CallbackTelephoneNumber"},
+        {"TEL;TYPE=WORK,VOICE:1", u"BusinessTelephoneNumber"},
+        {"TEL;TYPE=HOME:1", u"HomeTelephoneNumber"},
+        {"TEL;TYPE=CELL:1", u"MobileTelephoneNumber"},
+        {"TEL;TYPE=IPHONE:1", u"MobileTelephoneNumber"},
+        {"TEL;TYPE=WORK,CELL:1", u"MobileTelephoneNumber"},
+        {"TEL;TYPE=WORK,FAX:1", u"BusinessFaxNumber"},
+        {"TEL;TYPE=HOME,FAX:1", u"HomeFaxNumber"},
+        {"TEL;TYPE=FAX:1", u"OtherFaxNumber"},
+        {"TEL;TYPE=PAGER:1", u"PagerNumber"},
+        {"TEL;TYPE=CAR:1", u"CarTelephoneNumber"},
+        {"TEL;TYPE=ISDN:1", u"ISDNNumber"},
+        {"TEL;TYPE=PREF:1", u"PrimaryTelephoneNumber"},
+        {"TEL;TYPE=PREF,VOICE:1", u"PrimaryTelephoneNumber"},
+        {"TEL:1", u"OtherTelephoneNumber"},
+        {"TEL;TYPE=OTHER:1", u"OtherTelephoneNumber"},
+        {"TEL;TYPE=\"work,voice\":1", u"BusinessTelephoneNumber"},
+        {"TEL;WORK;VOICE:1", u"BusinessTelephoneNumber"},
+        {"X-MS-TEL;VOICE;CALLBACK:1", u"CallbackTelephoneNumber"},
         {"TEL;VALUE=uri;TYPE=cell:tel:1", u"MobileTelephoneNumber"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         Write("Contacts/" + std::to_string(100 + i) + ".vcf",
-              VCard("t" + std::to_string(i), "FN:Phone " + std::to_string(i) + "\r\n" + cases[i].line + "\r\n"));
+              VCard("t" + std::to_string(i),
+                    "FN:Phone " + std::to_string(i) + "\r\n" + cases[i].line + "\r\n"));
     const std::vector<DispatchRef> items = Items(Folder(10));
     ASSERT_EQ(items.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -230,30 +241,33 @@ TEST_F(ContactValuesTest, RealClientsFilesAreReadWithoutSkipping)
     };
     for (const auto& sample : samples) {
         ClearReports();
-        CopyFixture(std::string("real-clients/vcard/") + sample.file, std::string("Contacts/Real/") + sample.file);
+        CopyFixture(std::string("real-clients/vcard/") + sample.file,
+                    std::string("Contacts/Real/") + sample.file);
         const DispatchRef real = SubFolders(Folder(10)).at(0);
         const std::vector<DispatchRef> items = Items(real);
         ASSERT_EQ(int(items.size()), sample.contacts) << sample.file;
         EXPECT_EQ(items[0].Text(u"FullName"), QString::fromUtf8(sample.firstFullName)) << sample.file;
-        EXPECT_TRUE(Reports().isEmpty()) << sample.file << ": " << Reports().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(Reports().isEmpty())
+            << sample.file << ": " << Reports().join(QLatin1Char('\n')).toStdString();
         ::unlink((Store() + "/Contacts/Real/" + sample.file).c_str());
     }
 }
 
 TEST_F(ContactValuesTest, OutlookExtensionsOfARealExport)
 {
-    ExpectValues(Contact("real-clients/vcard/outlook-2007.vcf"), {
-                                                                     {u"ManagerName", "TheManagerName"},
-                                                                     {u"AssistantName", "TheAssistantName"},
-                                                                     {u"Spouse", "TheSpouse"},
-                                                                     {u"Anniversary", "2012-08-01"},
-                                                                     {u"Birthday", "1922-03-10"},
-                                                                     {u"IMAddress", "im@aim.com"},
-                                                                     {u"CallbackTelephoneNumber", "(111) 555-4444"},
-                                                                     {u"BusinessFaxNumber", "(111) 555-3333"},
-                                                                     {u"OfficeLocation", "TheOffice"},
-                                                                     {u"MailingAddressStreet", "222 Broadway"},
-                                                                     {u"Profession", "TheProfession"},
-                                                                     {u"NickName", "Mike"},
-                                                                 });
+    ExpectValues(Contact("real-clients/vcard/outlook-2007.vcf"),
+                 {
+                     {u"ManagerName", "TheManagerName"},
+                     {u"AssistantName", "TheAssistantName"},
+                     {u"Spouse", "TheSpouse"},
+                     {u"Anniversary", "2012-08-01"},
+                     {u"Birthday", "1922-03-10"},
+                     {u"IMAddress", "im@aim.com"},
+                     {u"CallbackTelephoneNumber", "(111) 555-4444"},
+                     {u"BusinessFaxNumber", "(111) 555-3333"},
+                     {u"OfficeLocation", "TheOffice"},
+                     {u"MailingAddressStreet", "222 Broadway"},
+                     {u"Profession", "TheProfession"},
+                     {u"NickName", "Mike"},
+                 });
 }

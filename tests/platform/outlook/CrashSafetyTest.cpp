@@ -34,7 +34,8 @@ protected:
         std::string exported;
         for (int i = 0; i < kExportedContacts; ++i) {
             const std::string uid = "x" + std::to_string(i);
-            exported += VCard(uid, "FN:Exported " + std::to_string(i) + "\r\nNOTE:" + std::string(200, 'n') + "\r\n");
+            exported +=
+                VCard(uid, "FN:Exported " + std::to_string(i) + "\r\nNOTE:" + std::string(200, 'n') + "\r\n");
             m_contacts.insert(uid);
         }
         Write("Contacts/export.vcf", exported);
@@ -47,13 +48,15 @@ protected:
         for (int i = 0; i < kEvents; ++i) {
             const std::string uid = "e" + std::to_string(i);
             events += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART;TZID=Europe/Berlin:20240301T1000" +
-                      std::to_string(10 + i % 50) + "\r\nSUMMARY:Event " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+                      std::to_string(10 + i % 50) + "\r\nSUMMARY:Event " + std::to_string(i) +
+                      "\r\nEND:VEVENT\r\n";
             m_events.insert(uid);
         }
-        Write("Calendar/export.ics",
-              Calendar("BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
-                       "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" +
-                       events));
+        Write(
+            "Calendar/export.ics",
+            Calendar("BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+                     "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" +
+                     events));
         ASSERT_TRUE(Folder(3));
     }
 
@@ -100,7 +103,8 @@ protected:
                 EXPECT_EQ(std::size_t(converter.parseVCards(QByteArray::fromStdString(text)).size()), begins)
                     << entry.path();
             } else {
-                KCalendarCore::MemoryCalendar::Ptr calendar(new KCalendarCore::MemoryCalendar(QTimeZone::utc()));
+                KCalendarCore::MemoryCalendar::Ptr calendar(
+                    new KCalendarCore::MemoryCalendar(QTimeZone::utc()));
                 KCalendarCore::ICalFormat format;
                 EXPECT_TRUE(format.fromRawString(calendar, QByteArray::fromStdString(text))) << entry.path();
                 EXPECT_TRUE(text.find("END:VCALENDAR") != std::string::npos) << entry.path();
@@ -157,7 +161,8 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsNothingIsLostAndEveryFileParses)
         ASSERT_GT(child, 0);
         // Kill once a random number of further items has reached Deleted Items, a random
         // moment later: somewhere inside a delete, a rewrite or a journal write.
-        const std::size_t target = deletedBefore + std::size_t(std::uniform_int_distribution<int>(1, 25)(random));
+        const std::size_t target =
+            deletedBefore + std::size_t(std::uniform_int_distribution<int>(1, 25)(random));
         int status = 0;
         bool exited = false;
         while (!exited && FilesIn("Deleted Items").size() < target)
@@ -168,7 +173,8 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsNothingIsLostAndEveryFileParses)
             ::waitpid(child, &status, 0);
         }
         // The files as the killed process left them, before any reader finishes its work.
-        journalsLeft += Exists("Contacts/.export.vcf.pimstore-journal") || Exists("Calendar/.export.ics.pimstore-journal");
+        journalsLeft += Exists("Contacts/.export.vcf.pimstore-journal") ||
+                        Exists("Calendar/.export.ics.pimstore-journal");
         ExpectEveryFileParses();
         ExpectNothingLost();
         ExpectEveryFileParses();

@@ -125,15 +125,17 @@ TEST_F(DeleteTest, DeletingEveryItemOfAFileRemovesIt)
 
 TEST_F(DeleteTest, ACalendarItemLeavesWithItsTimeZoneAndExceptions)
 {
-    const std::string zone = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
-                             "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
-                             "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\n"
-                             "TZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-                             "END:VTIMEZONE\r\n";
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+        "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\n"
+        "TZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+        "END:VTIMEZONE\r\n";
     const std::string weekly = "BEGIN:VEVENT\r\nUID:weekly\r\nDTSTART;TZID=Europe/Berlin:20240304T090000\r\n"
                                "RRULE:FREQ=WEEKLY\r\nSUMMARY:Stand-up\r\nEND:VEVENT\r\n";
-    const std::string moved = "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240311T090000\r\n"
-                              "DTSTART;TZID=Europe/Berlin:20240311T100000\r\nSUMMARY:Stand-up (moved)\r\nEND:VEVENT\r\n";
+    const std::string moved =
+        "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240311T090000\r\n"
+        "DTSTART;TZID=Europe/Berlin:20240311T100000\r\nSUMMARY:Stand-up (moved)\r\nEND:VEVENT\r\n";
     const std::string other = "BEGIN:VEVENT\r\nUID:other\r\nDTSTART:20240305T120000Z\r\nSUMMARY:Lunch\r\n"
                               "END:VEVENT\r\n";
     Write("Calendar/export.ics", Calendar(zone + weekly + other + moved));
@@ -160,8 +162,8 @@ TEST_F(DeleteTest, AnItemChangedSinceItWasReadIsRefusedAndNothingChanges)
     const std::vector<DispatchRef> items = Items(Folder(10));
     ASSERT_EQ(items.size(), 4u);
     Write("Contacts/ann.vcf", VCard("ann", "FN:Ann Changed\r\n"));
-    const std::string changedExport = VCard("c0", "FN:c 0 changed\r\n") + VCard("c1", "FN:c 1\r\n") +
-                                      VCard("c2", "FN:c 2\r\n");
+    const std::string changedExport =
+        VCard("c0", "FN:c 0 changed\r\n") + VCard("c1", "FN:c 1\r\n") + VCard("c2", "FN:c 2\r\n");
     Write("Contacts/export.vcf", changedExport);
 
     EXPECT_EQ(items[0].CallMethod(u"Delete"), OutlookItem::ObjectChanged);

@@ -28,7 +28,8 @@ HRESULT DispatchRef::Lookup(std::u16string_view name) const
     return m_object ? m_object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id) : E_POINTER;
 }
 
-HRESULT DispatchRef::Invoke(std::u16string_view name, WORD kind, std::vector<VARIANT> args, VARIANT* result) const
+HRESULT DispatchRef::Invoke(std::u16string_view name, WORD kind, std::vector<VARIANT> args,
+                            VARIANT* result) const
 {
     if (!m_object)
         return E_POINTER;
@@ -57,7 +58,8 @@ DispatchRef DispatchRef::Object(std::u16string_view name) const
     return DispatchRef();
 }
 
-DispatchRef DispatchRef::CallObject(std::u16string_view name, std::vector<VARIANT> args, HRESULT* status) const
+DispatchRef DispatchRef::CallObject(std::u16string_view name, std::vector<VARIANT> args,
+                                    HRESULT* status) const
 {
     VARIANT result;
     VariantInit(&result);
@@ -129,7 +131,8 @@ VARIANT DispatchRef::Text(const QString& text)
 {
     VARIANT value;
     VariantInit(&value);
-    VariantSetString(&value, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    VariantSetString(&value,
+                     std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
     return value;
 }
 

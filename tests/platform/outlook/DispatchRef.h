@@ -28,7 +28,8 @@ public:
 
     // A property or method returning an object; empty when the call fails or returns none.
     DispatchRef Object(std::u16string_view name) const;
-    DispatchRef CallObject(std::u16string_view name, std::vector<VARIANT> args = {}, HRESULT* status = nullptr) const;
+    DispatchRef CallObject(std::u16string_view name, std::vector<VARIANT> args = {},
+                           HRESULT* status = nullptr) const;
     HRESULT CallMethod(std::u16string_view name, std::vector<VARIANT> args = {}) const;
 
     // Property reads; the type read is `Type`, and a value of another type gives the empty value.

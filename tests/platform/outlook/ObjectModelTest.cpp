@@ -16,61 +16,139 @@ struct NamedType
 
 // What the contacts adapter reads of every contact, in its order.
 const NamedType kContactReads[] = {
-    {u"Account", VT_BSTR}, {u"Anniversary", VT_DATE}, {u"AssistantName", VT_BSTR},
-    {u"AssistantTelephoneNumber", VT_BSTR}, {u"Birthday", VT_DATE}, {u"Business2TelephoneNumber", VT_BSTR},
-    {u"BusinessAddressCity", VT_BSTR}, {u"BusinessAddressCountry", VT_BSTR},
-    {u"BusinessAddressPostalCode", VT_BSTR}, {u"BusinessAddressPostOfficeBox", VT_BSTR},
-    {u"BusinessAddressState", VT_BSTR}, {u"BusinessAddressStreet", VT_BSTR}, {u"BusinessFaxNumber", VT_BSTR},
-    {u"BusinessHomePage", VT_BSTR}, {u"BusinessTelephoneNumber", VT_BSTR}, {u"CallbackTelephoneNumber", VT_BSTR},
-    {u"CarTelephoneNumber", VT_BSTR}, {u"CompanyMainTelephoneNumber", VT_BSTR}, {u"CompanyName", VT_BSTR},
-    {u"ComputerNetworkName", VT_BSTR}, {u"CustomerID", VT_BSTR}, {u"Department", VT_BSTR},
-    {u"Email1Address", VT_BSTR}, {u"Email1AddressType", VT_BSTR}, {u"Email1DisplayName", VT_BSTR},
-    {u"Email2Address", VT_BSTR}, {u"Email2AddressType", VT_BSTR}, {u"Email2DisplayName", VT_BSTR},
-    {u"Email3Address", VT_BSTR}, {u"Email3AddressType", VT_BSTR}, {u"Email3DisplayName", VT_BSTR},
-    {u"FirstName", VT_BSTR}, {u"FTPSite", VT_BSTR}, {u"FullName", VT_BSTR}, {u"Gender", VT_I4},
-    {u"Hobby", VT_BSTR}, {u"Home2TelephoneNumber", VT_BSTR}, {u"HomeAddressCity", VT_BSTR},
-    {u"HomeAddressCountry", VT_BSTR}, {u"HomeAddressPostalCode", VT_BSTR}, {u"HomeAddressPostOfficeBox", VT_BSTR},
-    {u"HomeAddressState", VT_BSTR}, {u"HomeAddressStreet", VT_BSTR}, {u"HomeFaxNumber", VT_BSTR},
-    {u"HomeTelephoneNumber", VT_BSTR}, {u"IMAddress", VT_BSTR}, {u"Initials", VT_BSTR}, {u"ISDNNumber", VT_BSTR},
-    {u"JobTitle", VT_BSTR}, {u"Language", VT_BSTR}, {u"LastName", VT_BSTR}, {u"MailingAddressCity", VT_BSTR},
-    {u"MailingAddressCountry", VT_BSTR}, {u"MailingAddressPostalCode", VT_BSTR},
-    {u"MailingAddressPostOfficeBox", VT_BSTR}, {u"MailingAddressState", VT_BSTR},
-    {u"MailingAddressStreet", VT_BSTR}, {u"ManagerName", VT_BSTR}, {u"MiddleName", VT_BSTR},
-    {u"MobileTelephoneNumber", VT_BSTR}, {u"NickName", VT_BSTR}, {u"OtherAddressCity", VT_BSTR},
-    {u"OtherAddressCountry", VT_BSTR}, {u"OtherAddressPostalCode", VT_BSTR},
-    {u"OtherAddressPostOfficeBox", VT_BSTR}, {u"OtherAddressState", VT_BSTR}, {u"OtherAddressStreet", VT_BSTR},
-    {u"OtherTelephoneNumber", VT_BSTR}, {u"PagerNumber", VT_BSTR}, {u"PersonalHomePage", VT_BSTR},
-    {u"PrimaryTelephoneNumber", VT_BSTR}, {u"Profession", VT_BSTR}, {u"RadioTelephoneNumber", VT_BSTR},
-    {u"Spouse", VT_BSTR}, {u"WebPage", VT_BSTR}, {u"Body", VT_BSTR}, {u"CreationTime", VT_DATE},
-    {u"LastModificationTime", VT_DATE}, {u"Categories", VT_BSTR},
+    {u"Account", VT_BSTR},
+    {u"Anniversary", VT_DATE},
+    {u"AssistantName", VT_BSTR},
+    {u"AssistantTelephoneNumber", VT_BSTR},
+    {u"Birthday", VT_DATE},
+    {u"Business2TelephoneNumber", VT_BSTR},
+    {u"BusinessAddressCity", VT_BSTR},
+    {u"BusinessAddressCountry", VT_BSTR},
+    {u"BusinessAddressPostalCode", VT_BSTR},
+    {u"BusinessAddressPostOfficeBox", VT_BSTR},
+    {u"BusinessAddressState", VT_BSTR},
+    {u"BusinessAddressStreet", VT_BSTR},
+    {u"BusinessFaxNumber", VT_BSTR},
+    {u"BusinessHomePage", VT_BSTR},
+    {u"BusinessTelephoneNumber", VT_BSTR},
+    {u"CallbackTelephoneNumber", VT_BSTR},
+    {u"CarTelephoneNumber", VT_BSTR},
+    {u"CompanyMainTelephoneNumber", VT_BSTR},
+    {u"CompanyName", VT_BSTR},
+    {u"ComputerNetworkName", VT_BSTR},
+    {u"CustomerID", VT_BSTR},
+    {u"Department", VT_BSTR},
+    {u"Email1Address", VT_BSTR},
+    {u"Email1AddressType", VT_BSTR},
+    {u"Email1DisplayName", VT_BSTR},
+    {u"Email2Address", VT_BSTR},
+    {u"Email2AddressType", VT_BSTR},
+    {u"Email2DisplayName", VT_BSTR},
+    {u"Email3Address", VT_BSTR},
+    {u"Email3AddressType", VT_BSTR},
+    {u"Email3DisplayName", VT_BSTR},
+    {u"FirstName", VT_BSTR},
+    {u"FTPSite", VT_BSTR},
+    {u"FullName", VT_BSTR},
+    {u"Gender", VT_I4},
+    {u"Hobby", VT_BSTR},
+    {u"Home2TelephoneNumber", VT_BSTR},
+    {u"HomeAddressCity", VT_BSTR},
+    {u"HomeAddressCountry", VT_BSTR},
+    {u"HomeAddressPostalCode", VT_BSTR},
+    {u"HomeAddressPostOfficeBox", VT_BSTR},
+    {u"HomeAddressState", VT_BSTR},
+    {u"HomeAddressStreet", VT_BSTR},
+    {u"HomeFaxNumber", VT_BSTR},
+    {u"HomeTelephoneNumber", VT_BSTR},
+    {u"IMAddress", VT_BSTR},
+    {u"Initials", VT_BSTR},
+    {u"ISDNNumber", VT_BSTR},
+    {u"JobTitle", VT_BSTR},
+    {u"Language", VT_BSTR},
+    {u"LastName", VT_BSTR},
+    {u"MailingAddressCity", VT_BSTR},
+    {u"MailingAddressCountry", VT_BSTR},
+    {u"MailingAddressPostalCode", VT_BSTR},
+    {u"MailingAddressPostOfficeBox", VT_BSTR},
+    {u"MailingAddressState", VT_BSTR},
+    {u"MailingAddressStreet", VT_BSTR},
+    {u"ManagerName", VT_BSTR},
+    {u"MiddleName", VT_BSTR},
+    {u"MobileTelephoneNumber", VT_BSTR},
+    {u"NickName", VT_BSTR},
+    {u"OtherAddressCity", VT_BSTR},
+    {u"OtherAddressCountry", VT_BSTR},
+    {u"OtherAddressPostalCode", VT_BSTR},
+    {u"OtherAddressPostOfficeBox", VT_BSTR},
+    {u"OtherAddressState", VT_BSTR},
+    {u"OtherAddressStreet", VT_BSTR},
+    {u"OtherTelephoneNumber", VT_BSTR},
+    {u"PagerNumber", VT_BSTR},
+    {u"PersonalHomePage", VT_BSTR},
+    {u"PrimaryTelephoneNumber", VT_BSTR},
+    {u"Profession", VT_BSTR},
+    {u"RadioTelephoneNumber", VT_BSTR},
+    {u"Spouse", VT_BSTR},
+    {u"WebPage", VT_BSTR},
+    {u"Body", VT_BSTR},
+    {u"CreationTime", VT_DATE},
+    {u"LastModificationTime", VT_DATE},
+    {u"Categories", VT_BSTR},
 };
 
 const NamedType kAppointmentReads[] = {
-    {u"AllDayEvent", VT_BOOL}, {u"Duration", VT_I4},     {u"End", VT_DATE},        {u"Start", VT_DATE},
-    {u"Subject", VT_BSTR},     {u"Body", VT_BSTR},       {u"Location", VT_BSTR},   {u"Categories", VT_BSTR},
-    {u"IsRecurring", VT_BOOL}, {u"CreationTime", VT_DATE}, {u"LastModificationTime", VT_DATE},
+    {u"AllDayEvent", VT_BOOL},
+    {u"Duration", VT_I4},
+    {u"End", VT_DATE},
+    {u"Start", VT_DATE},
+    {u"Subject", VT_BSTR},
+    {u"Body", VT_BSTR},
+    {u"Location", VT_BSTR},
+    {u"Categories", VT_BSTR},
+    {u"IsRecurring", VT_BOOL},
+    {u"CreationTime", VT_DATE},
+    {u"LastModificationTime", VT_DATE},
 };
 
 const NamedType kPatternReads[] = {
-    {u"RecurrenceType", VT_I4}, {u"Interval", VT_I4},    {u"DayOfWeekMask", VT_I4},      {u"DayOfMonth", VT_I4},
+    {u"RecurrenceType", VT_I4}, {u"Interval", VT_I4},    {u"DayOfWeekMask", VT_I4},    {u"DayOfMonth", VT_I4},
     {u"Instance", VT_I4},       {u"MonthOfYear", VT_I4}, {u"PatternEndDate", VT_DATE},
 };
 
 const NamedType kTaskReads[] = {
-    {u"Body", VT_BSTR},          {u"CardData", VT_BSTR},       {u"Complete", VT_BOOL},
-    {u"DueDate", VT_DATE},       {u"EntryID", VT_BSTR},        {u"Importance", VT_I4},
-    {u"IsRecurring", VT_BOOL},   {u"Mileage", VT_BSTR},        {u"Ordinal", VT_I4},
-    {u"PercentComplete", VT_I4}, {u"ReminderOverrideDefault", VT_BOOL}, {u"ReminderPlaySound", VT_BOOL},
-    {u"ReminderSet", VT_BOOL},   {u"ReminderSoundFile", VT_BSTR}, {u"ReminderTime", VT_DATE},
-    {u"ResponseState", VT_I4},   {u"Role", VT_BSTR},           {u"Sensitivity", VT_I4},
-    {u"StartDate", VT_DATE},     {u"Status", VT_I4},           {u"Subject", VT_BSTR},
-    {u"TeamTask", VT_BOOL},      {u"TotalWork", VT_I4},        {u"Categories", VT_BSTR},
-    {u"CreationTime", VT_DATE},  {u"LastModificationTime", VT_DATE},
+    {u"Body", VT_BSTR},
+    {u"CardData", VT_BSTR},
+    {u"Complete", VT_BOOL},
+    {u"DueDate", VT_DATE},
+    {u"EntryID", VT_BSTR},
+    {u"Importance", VT_I4},
+    {u"IsRecurring", VT_BOOL},
+    {u"Mileage", VT_BSTR},
+    {u"Ordinal", VT_I4},
+    {u"PercentComplete", VT_I4},
+    {u"ReminderOverrideDefault", VT_BOOL},
+    {u"ReminderPlaySound", VT_BOOL},
+    {u"ReminderSet", VT_BOOL},
+    {u"ReminderSoundFile", VT_BSTR},
+    {u"ReminderTime", VT_DATE},
+    {u"ResponseState", VT_I4},
+    {u"Role", VT_BSTR},
+    {u"Sensitivity", VT_I4},
+    {u"StartDate", VT_DATE},
+    {u"Status", VT_I4},
+    {u"Subject", VT_BSTR},
+    {u"TeamTask", VT_BOOL},
+    {u"TotalWork", VT_I4},
+    {u"Categories", VT_BSTR},
+    {u"CreationTime", VT_DATE},
+    {u"LastModificationTime", VT_DATE},
 };
 
 const NamedType kNoteReads[] = {
-    {u"EntryID", VT_BSTR},      {u"Subject", VT_BSTR},  {u"Body", VT_BSTR},  {u"Categories", VT_BSTR},
-    {u"CreationTime", VT_DATE}, {u"LastModificationTime", VT_DATE}, {u"Saved", VT_BOOL}, {u"Color", VT_I4},
+    {u"EntryID", VT_BSTR},    {u"Subject", VT_BSTR},      {u"Body", VT_BSTR},
+    {u"Categories", VT_BSTR}, {u"CreationTime", VT_DATE}, {u"LastModificationTime", VT_DATE},
+    {u"Saved", VT_BOOL},      {u"Color", VT_I4},
 };
 
 template <std::size_t N> void ExpectTypes(const DispatchRef& object, const NamedType (&reads)[N])
@@ -110,7 +188,8 @@ TEST_F(ObjectModelTest, OtherFolderNumbersAndNamespaceTypesAreRefused)
     CLSID clsid;
     ASSERT_EQ(CLSIDFromProgID(u"Outlook.Application", &clsid), S_OK);
     IDispatch* raw = nullptr;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(&raw)), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(&raw)),
+              S_OK);
     const DispatchRef application(raw);
     EXPECT_FALSE(application.CallObject(u"GetNameSpace", {DispatchRef::Text(QStringLiteral("OTHER"))}, &hr));
     EXPECT_TRUE(FAILED(hr));
@@ -163,8 +242,9 @@ TEST_F(ObjectModelTest, SubFoldersAtAnyDepthInNameOrder)
 TEST_F(ObjectModelTest, EveryMemberTheAdaptersReadHasItsType)
 {
     Write("Contacts/c.vcf", VCard("c", "FN:Ann Example\r\nN:Example;Ann;;;\r\n"));
-    Write("Calendar/e.ics", Calendar("BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nRRULE:FREQ=DAILY\r\n"
-                                     "SUMMARY:Daily\r\nEND:VEVENT\r\n"));
+    Write("Calendar/e.ics",
+          Calendar("BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nRRULE:FREQ=DAILY\r\n"
+                   "SUMMARY:Daily\r\nEND:VEVENT\r\n"));
     Write("Tasks/t.ics", Calendar("BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Do\r\nEND:VTODO\r\n"));
     Write("Notes/n.ics", Calendar("BEGIN:VJOURNAL\r\nUID:n\r\nSUMMARY:Note\r\nEND:VJOURNAL\r\n"));
 
@@ -191,8 +271,9 @@ TEST_F(ObjectModelTest, EveryMemberTheAdaptersReadHasItsType)
 
 TEST_F(ObjectModelTest, AnItemOfAnotherClassHasOnlyItsOwnMembers)
 {
-    Write("Contacts/event.ics", Calendar("BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Lost\r\n"
-                                         "END:VEVENT\r\n"));
+    Write("Contacts/event.ics",
+          Calendar("BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Lost\r\n"
+                   "END:VEVENT\r\n"));
     Write("Contacts/group.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Team\r\n"
                                 "MEMBER:urn:uuid:1\r\nMEMBER:urn:uuid:2\r\nEND:VCARD\r\n");
     const std::vector<DispatchRef> items = Items(Folder(10));

@@ -70,7 +70,8 @@ TEST_F(PimstoreToolTest, HelpAndWrongUsage)
         {QStringLiteral("demo")},
         {QStringLiteral("dump"), QStringLiteral("Outlook")},
         {QStringLiteral("dump"), QStringLiteral("Outlook"), QStringLiteral("mail")},
-        {QStringLiteral("demo"), QStringLiteral("Outlook"), QStringLiteral("--contacts"), QStringLiteral("many")},
+        {QStringLiteral("demo"), QStringLiteral("Outlook"), QStringLiteral("--contacts"),
+         QStringLiteral("many")},
         {QStringLiteral("init"), QStringLiteral("../up")},
     };
     for (const QStringList& arguments : wrong) {
@@ -83,11 +84,13 @@ TEST_F(PimstoreToolTest, HelpAndWrongUsage)
 
 TEST_F(PimstoreToolTest, InitAddsAProfileAndItsPrivateStore)
 {
-    EXPECT_EQ(Pimstore({QStringLiteral("profiles")}).out,
-              QStringLiteral("Outlook\t%1/data/pimstore/Outlook\tdefault\n").arg(QString::fromStdString(Home())));
+    EXPECT_EQ(
+        Pimstore({QStringLiteral("profiles")}).out,
+        QStringLiteral("Outlook\t%1/data/pimstore/Outlook\tdefault\n").arg(QString::fromStdString(Home())));
     ASSERT_EQ(Pimstore({QStringLiteral("init"), QStringLiteral("Work")}).status, 0);
     const ToolRun profiles = Pimstore({QStringLiteral("profiles")});
-    EXPECT_EQ(profiles.out, QStringLiteral("Work\t%1/data/pimstore/Work\tdefault\n").arg(QString::fromStdString(Home())));
+    EXPECT_EQ(profiles.out,
+              QStringLiteral("Work\t%1/data/pimstore/Work\tdefault\n").arg(QString::fromStdString(Home())));
     for (const char* folder : {"Contacts", "Calendar", "Tasks", "Notes", "Deleted Items"}) {
         struct stat st;
         ASSERT_EQ(::stat((Home() + "/data/pimstore/Work/" + folder).c_str(), &st), 0) << folder;
@@ -106,22 +109,24 @@ TEST_F(PimstoreToolTest, APasswordIsKeptAsAHashAndAskedForByDump)
     EXPECT_EQ(ini.find("s3cret"), std::string::npos);
     EXPECT_NE(ini.find("PasswordHash=pbkdf2-sha256$"), std::string::npos);
 
-    const ToolRun refused = Pimstore({QStringLiteral("dump"), QStringLiteral("Safe"), QStringLiteral("contacts")});
+    const ToolRun refused =
+        Pimstore({QStringLiteral("dump"), QStringLiteral("Safe"), QStringLiteral("contacts")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("refused the password")));
     EXPECT_FALSE(refused.err.contains(QStringLiteral("s3cret")));
-    const ToolRun allowed = Pimstore({QStringLiteral("dump"), QStringLiteral("Safe"), QStringLiteral("contacts"),
-                                  QStringLiteral("--password-stdin")},
-                                 "s3cret words\n");
+    const ToolRun allowed = Pimstore({QStringLiteral("dump"), QStringLiteral("Safe"),
+                                      QStringLiteral("contacts"), QStringLiteral("--password-stdin")},
+                                     "s3cret words\n");
     EXPECT_EQ(allowed.status, 0) << allowed.err.toStdString();
 }
 
 TEST_F(PimstoreToolTest, DemoDataIsTheSameForASeedAndHoldsDuplicates)
 {
-    const QStringList sizes{QStringLiteral("--contacts"), QStringLiteral("60"), QStringLiteral("--events"),
-                            QStringLiteral("30"), QStringLiteral("--tasks"), QStringLiteral("20"),
-                            QStringLiteral("--notes"), QStringLiteral("10"), QStringLiteral("--dup-rate"),
-                            QStringLiteral("0.25"), QStringLiteral("--seed"), QStringLiteral("9")};
+    const QStringList sizes{
+        QStringLiteral("--contacts"), QStringLiteral("60"),      QStringLiteral("--events"),
+        QStringLiteral("30"),         QStringLiteral("--tasks"), QStringLiteral("20"),
+        QStringLiteral("--notes"),    QStringLiteral("10"),      QStringLiteral("--dup-rate"),
+        QStringLiteral("0.25"),       QStringLiteral("--seed"),  QStringLiteral("9")};
     ASSERT_EQ(Pimstore({QStringLiteral("init"), QStringLiteral("A")}).status, 0);
     ASSERT_EQ(Pimstore({QStringLiteral("init"), QStringLiteral("B")}).status, 0);
     const ToolRun demo = Pimstore(QStringList{QStringLiteral("demo"), QStringLiteral("A")} + sizes);
@@ -134,8 +139,10 @@ TEST_F(PimstoreToolTest, DemoDataIsTheSameForASeedAndHoldsDuplicates)
     EXPECT_TRUE(again.err.contains(QStringLiteral("not empty")));
 
     for (const char* folder : {"contacts", "calendar", "tasks", "notes"}) {
-        const ToolRun a = Pimstore({QStringLiteral("dump"), QStringLiteral("A"), QString::fromLatin1(folder)});
-        const ToolRun b = Pimstore({QStringLiteral("dump"), QStringLiteral("B"), QString::fromLatin1(folder)});
+        const ToolRun a =
+            Pimstore({QStringLiteral("dump"), QStringLiteral("A"), QString::fromLatin1(folder)});
+        const ToolRun b =
+            Pimstore({QStringLiteral("dump"), QStringLiteral("B"), QString::fromLatin1(folder)});
         ASSERT_EQ(a.status, 0) << folder;
         EXPECT_TRUE(a.err.isEmpty()) << a.err.toStdString();
         EXPECT_EQ(WithoutEntryIds(a.out), WithoutEntryIds(b.out)) << folder;
@@ -143,22 +150,25 @@ TEST_F(PimstoreToolTest, DemoDataIsTheSameForASeedAndHoldsDuplicates)
 
     // Contacts: exact copies, and copies that differ only in letter case, under the default
     // criteria (first, middle and last name and first e-mail address).
-    const QStringList lines = Pimstore({QStringLiteral("dump"), QStringLiteral("A"), QStringLiteral("contacts")})
-                                  .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        Pimstore({QStringLiteral("dump"), QStringLiteral("A"), QStringLiteral("contacts")})
+            .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 75); // 60 and a quarter more
     QStringList exact;
     QStringList folded;
     for (const QString& line : lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         ASSERT_EQ(fields.size(), 12);
-        EXPECT_TRUE(fields[0] == QLatin1String("Contacts") || fields[0] == QLatin1String("Contacts/Imported"));
+        EXPECT_TRUE(fields[0] == QLatin1String("Contacts") ||
+                    fields[0] == QLatin1String("Contacts/Imported"));
         EXPECT_EQ(fields[1], QStringLiteral("40"));
         exact << fields.mid(4, 4).join(QLatin1Char('|'));
     }
     for (const QString& key : exact)
         folded << key.toLower();
     EXPECT_LT(QSet<QString>(exact.begin(), exact.end()).size(), exact.size());
-    EXPECT_LT(QSet<QString>(folded.begin(), folded.end()).size(), QSet<QString>(exact.begin(), exact.end()).size());
+    EXPECT_LT(QSet<QString>(folded.begin(), folded.end()).size(),
+              QSet<QString>(exact.begin(), exact.end()).size());
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^Contacts/Imported\t"))).size() == 6);
 }
 

@@ -170,7 +170,8 @@ TEST_F(ProfileTest, SavingAProfileKeepsTheRestOfTheFile)
 
 TEST_F(ProfileTest, ProfileNamesThatCannotBeSectionsOrFoldersAreRefused)
 {
-    for (const char* name : {"", ".hidden", "a/b", "a\\b", "[x]", "a=b", "semi;colon", " padded", "tab\there"})
+    for (const char* name :
+         {"", ".hidden", "a/b", "a\\b", "[x]", "a=b", "semi;colon", " padded", "tab\there"})
         EXPECT_FALSE(ProfileList::IsValidName(QString::fromLatin1(name))) << name;
     for (const char* name : {"Outlook", "Work 2", "Ünïcödé"})
         EXPECT_TRUE(ProfileList::IsValidName(QString::fromUtf8(name))) << name;

@@ -29,7 +29,8 @@ void MakeWritable(const fs::path& root)
 {
     std::error_code error;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
+    for (auto it =
+             fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
          it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (!it->is_symlink())
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
@@ -118,7 +119,8 @@ DispatchRef StoreFixture::NameSpace() const
     if (FAILED(CLSIDFromProgID(u"Outlook.Application", &clsid)))
         return DispatchRef();
     IDispatch* application = nullptr;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(&application))))
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
+                                reinterpret_cast<void**>(&application))))
         return DispatchRef();
     const DispatchRef app(application);
     return app.CallObject(u"GetNameSpace", {DispatchRef::Text(QStringLiteral("MAPI"))});
@@ -133,7 +135,8 @@ std::vector<DispatchRef> StoreFixture::Walk(const DispatchRef& folder, std::u16s
 {
     std::vector<DispatchRef> objects;
     const DispatchRef collection = folder.Object(collectionName);
-    for (DispatchRef object = collection.CallObject(u"GetFirst"); object; object = collection.CallObject(u"GetNext"))
+    for (DispatchRef object = collection.CallObject(u"GetFirst"); object;
+         object = collection.CallObject(u"GetNext"))
         objects.push_back(object);
     return objects;
 }
@@ -154,5 +157,6 @@ std::string VCard(const std::string& uid, const std::string& lines)
 
 std::string Calendar(const std::string& components)
 {
-    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kestrin tests//EN\r\n" + components + "END:VCALENDAR\r\n";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kestrin tests//EN\r\n" + components +
+           "END:VCALENDAR\r\n";
 }

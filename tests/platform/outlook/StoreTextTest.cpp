@@ -37,8 +37,12 @@ std::vector<std::string> Names(std::string_view component)
 TEST(OleDateTest, DatesFollowTheAutomationRules)
 {
     const DateCase cases[] = {
-        {0.0, "1899-12-30 00:00:00"},     {1.5, "1899-12-31 12:00:00"},       {-1.25, "1899-12-29 06:00:00"},
-        {-1.0, "1899-12-29 00:00:00"},    {45352.75, "2024-03-01 18:00:00"},  {949998.0, ""},
+        {0.0, "1899-12-30 00:00:00"},
+        {1.5, "1899-12-31 12:00:00"},
+        {-1.25, "1899-12-29 06:00:00"},
+        {-1.0, "1899-12-29 00:00:00"},
+        {45352.75, "2024-03-01 18:00:00"},
+        {949998.0, ""},
         {2.0 + 1.0 / 86400, "1900-01-01 00:00:01"},
     };
     for (const DateCase& c : cases)
@@ -63,8 +67,9 @@ TEST(OleDateTest, MomentsAreGivenInLocalTime)
 
 TEST(ComponentScannerTest, VCardsAreFoundAsByteRanges)
 {
-    const std::string text = "junk before\r\nBEGIN:VCARD\r\nFN:A\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
-                             "END:VCARD\r\n\r\nbegin:vcard\nFN:B\nend:vcard\nBEGIN:VCARD\r\nFN:C";
+    const std::string text =
+        "junk before\r\nBEGIN:VCARD\r\nFN:A\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
+        "END:VCARD\r\n\r\nbegin:vcard\nFN:B\nend:vcard\nBEGIN:VCARD\r\nFN:C";
     const ComponentScan scan = ComponentScanner::ScanVCards(text);
     ASSERT_EQ(scan.blocks.size(), 3u);
     EXPECT_EQ(Component(text, scan.blocks[0]),
@@ -77,13 +82,15 @@ TEST(ComponentScannerTest, VCardsAreFoundAsByteRanges)
 
 TEST(ComponentScannerTest, CalendarComponentsAndTheirCalendar)
 {
-    const std::string text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:x\nBEGIN:VTIMEZONE\nTZID:Z\nEND:VTIMEZONE\n"
-                             "BEGIN:VEVENT\nBEGIN:VALARM\nEND:VALARM\nEND:VEVENT\nBEGIN:VTODO\nEND:VTODO\n"
-                             "BEGIN:VJOURNAL\nEND:VJOURNAL\nBEGIN:VFREEBUSY\nEND:VFREEBUSY\nEND:VCALENDAR\n"
-                             "BEGIN:VCALENDAR\nBEGIN:VEVENT\nEND:VTODO\nEND:VEVENT\nEND:VCALENDAR\n";
+    const std::string text =
+        "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:x\nBEGIN:VTIMEZONE\nTZID:Z\nEND:VTIMEZONE\n"
+        "BEGIN:VEVENT\nBEGIN:VALARM\nEND:VALARM\nEND:VEVENT\nBEGIN:VTODO\nEND:VTODO\n"
+        "BEGIN:VJOURNAL\nEND:VJOURNAL\nBEGIN:VFREEBUSY\nEND:VFREEBUSY\nEND:VCALENDAR\n"
+        "BEGIN:VCALENDAR\nBEGIN:VEVENT\nEND:VTODO\nEND:VEVENT\nEND:VCALENDAR\n";
     const ComponentScan scan = ComponentScanner::ScanCalendar(text);
     ASSERT_EQ(scan.calendars.size(), 2u);
-    EXPECT_EQ(text.substr(scan.calendars[0].headerBegin, scan.calendars[0].headerEnd - scan.calendars[0].headerBegin),
+    EXPECT_EQ(text.substr(scan.calendars[0].headerBegin,
+                          scan.calendars[0].headerEnd - scan.calendars[0].headerBegin),
               "VERSION:2.0\nPRODID:x\n");
     ASSERT_EQ(scan.blocks.size(), 6u);
     const BlockKind kinds[] = {BlockKind::TimeZone, BlockKind::Event, BlockKind::Todo,
@@ -106,9 +113,10 @@ TEST(ComponentScannerTest, Utf8IsCheckedStrictly)
 
 TEST(RawPropertiesTest, LinesAreUnfoldedAndSplitOutsideQuotes)
 {
-    const std::string card = "BEGIN:VCARD\r\nitem1.TEL;TYPE=\"work,voice\";X-ID=\"a:b\":+1 555\r\nNOTE:first\r\n"
-                             "  second\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Inner\r\nEND:VCARD\r\nX-MS-TEL;VOICE;CALLBACK:12\r\n"
-                             "NOTE;ENCODING=QUOTED-PRINTABLE:a=3Db=\r\nc\r\nEND:VCARD\r\n";
+    const std::string card =
+        "BEGIN:VCARD\r\nitem1.TEL;TYPE=\"work,voice\";X-ID=\"a:b\":+1 555\r\nNOTE:first\r\n"
+        "  second\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Inner\r\nEND:VCARD\r\nX-MS-TEL;VOICE;CALLBACK:12\r\n"
+        "NOTE;ENCODING=QUOTED-PRINTABLE:a=3Db=\r\nc\r\nEND:VCARD\r\n";
     EXPECT_EQ(Names(card), (std::vector<std::string>{"TEL", "NOTE", "AGENT", "X-MS-TEL", "NOTE"}));
     std::vector<std::string> values;
     RawProperties::ForEach(card, [&](const RawProperty& property) {
