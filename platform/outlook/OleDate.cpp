@@ -1,14 +1,13 @@
 #include "platform/outlook/OleDate.h"
 
+#include "platform/win32/OleDate.h"
+
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kSecondsPerDay = 86400.0;
-// Far enough for any date a store holds; beyond it a value is not a date.
-constexpr double kLimit = 2958466.0; // 9999-12-31
 } // namespace
 
 double OleDate::FromLocal(const QDate& date, const QTime& time)
@@ -65,18 +64,11 @@ double OleDate::FromDate(const QDate& date)
 
 bool OleDate::ToLocal(double ole, QDate* date, QTime* time)
 {
-    if (!std::isfinite(ole) || ole < -657434.0 || ole > kLimit)
+    SYSTEMTIME fields;
+    if (!VariantTimeToSystemTime(ole, &fields))
         return false;
-    // The integral part is the day (rounded toward zero), the fraction's magnitude the time.
-    double days = std::trunc(ole);
-    double fraction = std::fabs(ole - days);
-    long long seconds = std::llround(fraction * kSecondsPerDay);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        days += ole < 0 ? -1 : 1;
-    }
-    *date = kEpoch.addDays(static_cast<qint64>(days));
-    *time = QTime(0, 0).addSecs(static_cast<int>(seconds));
+    *date = QDate(fields.wYear, fields.wMonth, fields.wDay);
+    *time = QTime(fields.wHour, fields.wMinute, fields.wSecond);
     return true;
 }
 
