@@ -58,12 +58,12 @@ public:
         m_text.append(text, length < room ? length : room);
     }
 
-    // Formats one value with a single conversion; `spec` is built by the walker, never user text.
-    template <typename T> void AppendValue(const std::string& spec, T value)
+    // Formats one value with a single conversion; `directive` is built by the walker, never user text.
+    template <typename T> void AppendValue(const std::string& directive, T value)
     {
         std::size_t room = kMessageLimit + 1 - m_text.size();
         std::vector<char> buffer(room + 1);
-        int written = std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+        int written = std::snprintf(buffer.data(), buffer.size(), directive.c_str(), value);
         if (written > 0)
             Append(buffer.data(), static_cast<std::size_t>(written) < room ? written : room);
     }
@@ -141,7 +141,7 @@ void FormatMessage(MessageBuilder& out, const char* format, va_list args)
             break;
         }
         ++p;
-        const std::string spec = flagsAndWidth + precision + length + conversion;
+        const std::string directive = flagsAndWidth + precision + length + conversion;
         const bool plain = length.empty() || length == "h" || length == "hh";
         const bool isLong = length == "l";
         const bool isLongLong = length == "ll" || length == "q";
@@ -149,17 +149,17 @@ void FormatMessage(MessageBuilder& out, const char* format, va_list args)
         case 'd':
         case 'i':
             if (plain)
-                out.AppendValue(spec, va_arg(args, int));
+                out.AppendValue(directive, va_arg(args, int));
             else if (isLong)
-                out.AppendValue(spec, va_arg(args, long));
+                out.AppendValue(directive, va_arg(args, long));
             else if (isLongLong)
-                out.AppendValue(spec, va_arg(args, long long));
+                out.AppendValue(directive, va_arg(args, long long));
             else if (length == "j")
-                out.AppendValue(spec, va_arg(args, intmax_t));
+                out.AppendValue(directive, va_arg(args, intmax_t));
             else if (length == "z")
-                out.AppendValue(spec, va_arg(args, ssize_t));
+                out.AppendValue(directive, va_arg(args, ssize_t));
             else if (length == "t")
-                out.AppendValue(spec, va_arg(args, ptrdiff_t));
+                out.AppendValue(directive, va_arg(args, ptrdiff_t));
             else
                 out.Append(specStart, static_cast<std::size_t>(p - specStart));
             continue;
@@ -168,15 +168,15 @@ void FormatMessage(MessageBuilder& out, const char* format, va_list args)
         case 'x':
         case 'X':
             if (plain)
-                out.AppendValue(spec, va_arg(args, unsigned));
+                out.AppendValue(directive, va_arg(args, unsigned));
             else if (isLong)
-                out.AppendValue(spec, va_arg(args, unsigned long));
+                out.AppendValue(directive, va_arg(args, unsigned long));
             else if (isLongLong)
-                out.AppendValue(spec, va_arg(args, unsigned long long));
+                out.AppendValue(directive, va_arg(args, unsigned long long));
             else if (length == "j")
-                out.AppendValue(spec, va_arg(args, uintmax_t));
+                out.AppendValue(directive, va_arg(args, uintmax_t));
             else if (length == "z" || length == "t")
-                out.AppendValue(spec, va_arg(args, std::size_t));
+                out.AppendValue(directive, va_arg(args, std::size_t));
             else
                 out.Append(specStart, static_cast<std::size_t>(p - specStart));
             continue;
@@ -189,23 +189,23 @@ void FormatMessage(MessageBuilder& out, const char* format, va_list args)
         case 'a':
         case 'A':
             if (length == "L")
-                out.AppendValue(spec, va_arg(args, long double));
+                out.AppendValue(directive, va_arg(args, long double));
             else if (length.empty() || isLong)
-                out.AppendValue(spec, va_arg(args, double));
+                out.AppendValue(directive, va_arg(args, double));
             else
                 out.Append(specStart, static_cast<std::size_t>(p - specStart));
             continue;
         case 'c':
             if (isLong)
-                out.AppendValue(spec, va_arg(args, wint_t));
+                out.AppendValue(directive, va_arg(args, wint_t));
             else
-                out.AppendValue(spec, va_arg(args, int));
+                out.AppendValue(directive, va_arg(args, int));
             continue;
         case 's':
             if (isLong)
-                out.AppendValue(spec, va_arg(args, const wchar_t*));
+                out.AppendValue(directive, va_arg(args, const wchar_t*));
             else
-                out.AppendValue(spec, va_arg(args, const char*));
+                out.AppendValue(directive, va_arg(args, const char*));
             continue;
         case 'S': {
             const char16_t* wide = va_arg(args, const char16_t*);
