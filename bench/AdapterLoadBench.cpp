@@ -9,9 +9,9 @@
 #include "common/outlook/OlAddr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/outlook/ItemParser.h"
-#include "platform/outlook/OutlookStandin.h"
-#include "platform/outlook/StandinLog.h"
 #include "platform/outlook/StoreFolder.h"
+
+#include "bench/BenchHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,16 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string ContactCard(int i)
-{
-    const std::string n = std::to_string(i);
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:load-" + n + "\r\nN:Miller" + n + ";Anna;M.;;\r\nFN:Anna M. Miller" + n +
-           "\r\nORG:Northwind;Sales\r\nTITLE:Buyer\r\nEMAIL;TYPE=INTERNET,WORK:anna" + n +
-           "@northwind.example\r\nTEL;TYPE=WORK,VOICE:+1 555 0100\r\nTEL;TYPE=CELL:+1 555 0199\r\n"
-           "ADR;TYPE=WORK:;;7 Harbour Rd;Portland;OR;97201;USA\r\nBDAY:1979-11-02\r\n"
-           "NOTE:Prefers e-mail\r\nCATEGORIES:Customers\r\nREV:2021-06-01T08:00:00Z\r\nEND:VCARD\r\n";
-}
-
 long ResidentBytes()
 {
     long pages = 0, resident = 0;
@@ -42,56 +32,12 @@ long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// A private home whose default profile holds a vdir of `count` contacts.
-class LoadHome
-{
-public:
-    LoadHome()
-    {
-        char pattern[] = "/tmp/adapter-bench-XXXXXX";
-        m_root = ::mkdtemp(pattern);
-        ::setenv("HOME", m_root.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        g_DebugUtil.SetLogFolder((m_root + "/").c_str());
-        StandinLog::SetSink([](const QString&) {});
-        OutlookStandin::Register();
-    }
-    ~LoadHome()
-    {
-        std::error_code error;
-        fs::remove_all(m_root, error);
-    }
-
-    std::string Vdir(int count)
-    {
-        const std::string path = m_root + "/data/pimstore/Outlook/Contacts";
-        if (m_count != count) {
-            std::error_code error;
-            fs::remove_all(path, error);
-            fs::create_directories(path);
-            for (int i = 0; i < count; ++i)
-                std::ofstream(path + "/" + std::to_string(1000000 + i) + ".vcf", std::ios::binary) << ContactCard(i);
-            m_count = count;
-        }
-        return path;
-    }
-
-private:
-    std::string m_root;
-    int m_count = -1;
-};
-
-LoadHome& Home()
-{
-    static LoadHome home;
-    return home;
-}
-
 void BM_AdapterLoad(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    Home().Vdir(count);
+    bench::Home().Vdir(count);
+    // The adapter's own diagnostics stay in the benchmark's home too.
+    g_DebugUtil.SetLogFolder((bench::Home().Store() + "/").c_str());
     long grown = 0;
     for (auto _ : state) {
         OlAddrUtil adapter;
@@ -113,7 +59,7 @@ void BM_AdapterLoad(benchmark::State& state)
 void BM_StandinOwnRead(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    const std::string vdir = Home().Vdir(count);
+    const std::string vdir = bench::Home().Vdir(count);
     for (auto _ : state) {
         std::size_t items = 0;
         for (const StoreFolder::ItemFileEntry& entry : StoreFolder(vdir).ItemFiles()) {
