@@ -1,13 +1,11 @@
 #include "platform/com/MemberTable.h"
 
-#include "platform/com/AsciiFold.h"
-
 MemberTable& MemberTable::Add(std::u16string_view name, MemberKind kind, UINT minArgs, UINT maxArgs,
                               Handler handler)
 {
     Member member{std::u16string(name), kind, minArgs, maxArgs < minArgs ? minArgs : maxArgs,
                   std::move(handler)};
-    auto [it, inserted] = m_index.try_emplace(FoldAscii(name), static_cast<int>(m_members.size()));
+    auto [it, inserted] = m_index.try_emplace(std::u16string(name), static_cast<int>(m_members.size()));
     if (inserted)
         m_members.push_back(std::move(member));
     else
@@ -17,7 +15,7 @@ MemberTable& MemberTable::Add(std::u16string_view name, MemberKind kind, UINT mi
 
 int MemberTable::Find(std::u16string_view name) const
 {
-    auto it = m_index.find(FoldAscii(name));
+    auto it = m_index.find(name); // no folded copy: hash and equality fold as they go
     return it == m_index.end() ? -1 : it->second;
 }
 

@@ -10,6 +10,7 @@
 //         return table;
 //     }
 
+#include "platform/com/AsciiFold.h"
 #include "platform/com/Dispatch.h"
 
 #include <functional>
@@ -89,5 +90,6 @@ private:
     }
 
     std::vector<Member> m_members;
-    std::unordered_map<std::u16string, int> m_index; // folded name -> position in m_members
+    // name, compared without regard to case -> position in m_members
+    std::unordered_map<std::u16string, int, FoldedNameHash, FoldedNameEqual> m_index;
 };
