@@ -25,11 +25,6 @@ public:
 
     OutlookItem(std::shared_ptr<PimStore> store, Location location, ParsedItem item, bool inDeletedItems);
 
-    // Looks names up without allocating: items are read in hundreds of thousands, and the cleaner
-    // looks every member's name up again for every item.
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-
     ItemClass Class() const { return m_item.itemClass; }
     const ItemValues& Values() const { return m_item.values; }
 
