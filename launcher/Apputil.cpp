@@ -104,13 +104,5 @@ bool StartApp()
 
 bool OpenHomePage()
 {
-    const std::string address = KESTRIN_HOME_PAGE;
-    if (address.find(':') != std::string::npos || address.empty() || address[0] == '/')
-        return RunProgram(address.c_str()) != 0;
-
-    char szFolder[MAX_PATH];
-    if (!GetModuleFolder(nullptr, szFolder))
-        return false;
-    const std::string path = std::string(szFolder) + address;
-    return RunProgram(path.c_str()) != 0;
+    return OpenBesideProgram(KESTRIN_HOME_PAGE) != 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/win32/ModuleFileName.h"
 #include "platform/win32/ShellExecute.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,22 @@ int RunProgram(const char* text)
     // As with the Windows shell, whether a program took the text is not examined.
     ShellExecuteA(nullptr, "open", text, nullptr, nullptr, kShowWindow);
     return 1;
+}
+
+int OpenBesideProgram(const char* name)
+{
+    if (!name || !*name)
+        return 0;
+    if (std::strchr(name, ':') || name[0] == '/')
+        return RunProgram(name);
+    char szFolder[MAX_PATH];
+    if (!GetModuleFolder(nullptr, szFolder))
+        return 0;
+    char szPath[MAX_PATH];
+    const int length = std::snprintf(szPath, sizeof(szPath), "%s%s", szFolder, name);
+    if (length < 0 || length >= static_cast<int>(sizeof(szPath)))
+        return 0;
+    return RunProgram(szPath);
 }
 
 int FormatOleDate(DATE date, char* szBuf, int size)

@@ -15,6 +15,11 @@ int GetModuleFolder(HMODULE module, char* szBuf);
 // for. 1 when the text is not empty, else 0 (nothing done).
 int RunProgram(const char* text);
 
+// Opens a document that lies beside the program (a plain file name such as the user guide), or an
+// address or absolute path as it stands, with RunProgram. 1 when the opener was started; 0 for a
+// null or empty text, or when the path beside the program would be longer than 259 characters.
+int OpenBesideProgram(const char* name);
+
 // The date as "%02d/%02d/%04d" (month/day/year) or its time of day as "%02d:%02d:%02d", cut to
 // size - 1 bytes. 1; 0 when the buffer is null or the size is below 1.
 int FormatOleDate(DATE date, char* szBuf, int size);

@@ -1,0 +1,31 @@
+// OLKestro, the Outlook Kestrin cleaner.
+
+#include "app/Main.h"
+#include "platform/outlook/OutlookStandin.h"
+#include "resources/BlueGlass.h"
+
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    CleanerApplication app(argc, argv);
+    BlueGlass::Apply(app);
+
+    // The Outlook the cleaner talks to: our automation server over the user's PIM store.
+    OutlookStandin::Register();
+
+    try {
+        auto* window = new TfmMain; // deletes itself when closed
+        window->show();
+        app.exec();
+    } catch (const std::exception& error) {
+        CleanerApplication::HandleException(error.what());
+    } catch (...) {
+        CleanerApplication::HandleException(nullptr);
+    }
+    // Ended by an exception, the window may still be there: closing it runs FormDestroy.
+    delete fmMain;
+    return 0;
+}
