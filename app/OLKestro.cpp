@@ -1,4 +1,4 @@
-// OLKestro, the Outlook Kestrin cleaner.
+// OLKestro, the Outlook Kestrin cleaner: program start and end.
 
 #include "app/Main.h"
 #include "platform/outlook/OutlookStandin.h"
