@@ -76,7 +76,24 @@ OlBaseUtil::~OlBaseUtil()
 bool OlBaseUtil::Load()
 {
     Clear();
+    m_nItemsRead = 0;
     return true;
+}
+
+namespace {
+OlBaseUtil::LoadProgress g_loadProgress = nullptr;
+} // namespace
+
+void OlBaseUtil::SetLoadProgress(LoadProgress progress)
+{
+    g_loadProgress = progress;
+}
+
+void OlBaseUtil::ReportItemRead()
+{
+    ++m_nItemsRead;
+    if (g_loadProgress)
+        g_loadProgress(m_nItemsRead);
 }
 
 void OlBaseUtil::Clear() {}

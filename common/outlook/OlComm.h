@@ -35,12 +35,19 @@ public:
     unsigned char IsConnected() const { return m_bConnected; }
     void SetIncludeSubFolders(unsigned char bInclude) { m_bIncludeSubFolders = bInclude; }
 
+    // Called after every item a Load has read, with the number this Load has read so far, so that a
+    // window can show how far a long read has come. Null (the default) reports nothing.
+    using LoadProgress = void (*)(int itemsRead);
+    static void SetLoadProgress(LoadProgress progress);
+
     // The shared state, for the Outlook objects of the program and for tests.
     static int GetUseCount();
     static bool IsStarted();
     static const char* GetProfile();
 
 protected:
+    void ReportItemRead();
+
     CDispCmd* m_pApp;
     CDispCmd* m_pNameSpace;
     IUnknown* m_pUnknown;
@@ -59,4 +66,5 @@ private:
     // gives back another instance's use, so a failed adapter going away cannot end the
     // connection under one that still works.
     int m_nUses = 0;
+    int m_nItemsRead = 0; // by the current Load
 };

@@ -202,6 +202,7 @@ private:
             // The collection copies both records; its copy now holds the item's reference.
             m_pDataMgr->Add(commRec);
             std::free(commRec);
+            ReportItemRead();
         } else {
             item->Release();
         }
