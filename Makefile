@@ -29,8 +29,9 @@ bench: configure
 	@cmake --build build-bench -j $(JOBS)
 	@set -e; for b in build-bench/bin/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
 
+# The cleaner on a demo store in a sandbox under the build folder; the user's own data stays untouched.
 run: build
-	@echo "The cleaner's wizard is not built yet: make run arrives with it."
+	@scripts/run-demo.sh $(BUILD_DIR)
 
 clean:
 	rm -rf build build-* 

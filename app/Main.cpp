@@ -3,6 +3,7 @@
 #include "ui_Main.h"
 
 #include "app/Apputil.h"
+#include "app/BusyState.h"
 #include "app/Debugger.h"
 #include "app/Dump.h"
 #include "app/Olclean.h"
@@ -36,8 +37,7 @@ const char* const kStepTexts[3] = {
 } // namespace
 
 TfmMain::TfmMain(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_ui(new Ui::TfmMain)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(new Ui::TfmMain)
 {
     BlueGlass::LoadResources();
     m_ui->setupUi(this);
@@ -207,6 +207,16 @@ void TfmMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    // Not while a job runs inside a handler: the window and its pages must outlive it.
+    if (BusyState::IsBusy()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 int ShowAppMessage(QWidget* parent, int code, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
 {
     const char* text = nullptr;
@@ -242,8 +252,7 @@ bool OpenHomePage()
     return OpenBesideProgram(KESTRIN_HOME_PAGE) != 0;
 }
 
-CleanerApplication::CleanerApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
+CleanerApplication::CleanerApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("OLKestro"));
     setApplicationDisplayName(QString::fromLatin1(kAppTitle));

@@ -34,7 +34,8 @@ void CleanerFixture::init()
     Modal::SetAnswerInAdvance(true);
     // As at program start: the settings file lies beside the program until the data folder is
     // known, the record is all zero and the log is off.
-    g_IniUtil.SetIniPath((QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel.ini")).toLocal8Bit().constData());
+    g_IniUtil.SetIniPath(
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel.ini")).toLocal8Bit().constData());
     std::memset(&g_AppOption, 0, sizeof(g_AppOption));
     g_DebugUtil.SetLogFolder((m_home->Folder()).c_str());
     g_DebugUtil.SetEnabled(false);

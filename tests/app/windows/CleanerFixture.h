@@ -26,13 +26,12 @@ protected:
     // True when the opener was not started (checked after the events of a click are done).
     bool OpenerNotStarted() const;
 
-    template <typename T>
-    static T* Child(QObject* parent, const char* name)
+    template <typename T> static T* Child(QObject* parent, const char* name)
     {
         return parent->findChild<T*>(QString::fromLatin1(name));
     }
 
-private slots:
+protected slots:
     void initTestCase();
     void init();
     void cleanup();

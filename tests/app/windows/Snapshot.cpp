@@ -1,0 +1,85 @@
+// olkestro_snapshot: pictures of the cleaner's three steps as a user sees them on an X display,
+// for the user guide.
+//
+//     xvfb-run -a -s "-screen 0 1024x768x24" build/bin/olkestro_snapshot OUTPUT_FOLDER
+//
+// It makes a demo store with pimstore in a scratch folder (the real settings and stores are neither
+// read nor changed), walks the wizard with Next, Next as a user would, and saves source.png,
+// review.png and clean.png into OUTPUT_FOLDER.
+
+#include "app/Main.h"
+#include "platform/outlook/OutlookStandin.h"
+#include "resources/BlueGlass.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+bool Save(QWidget* window, const QString& path)
+{
+    QTest::qWait(300); // let the display settle before the picture is taken
+    const QRect place = window->frameGeometry();
+    const QPixmap picture =
+        window->screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height());
+    if (picture.isNull() || !picture.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s: %dx%d\n", qPrintable(path), picture.width(), picture.height());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "%s: cannot make a scratch folder\n", argv[0]);
+        return 1;
+    }
+    qputenv("XDG_DATA_HOME", (scratch.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (scratch.path() + QStringLiteral("/config")).toLocal8Bit());
+
+    CleanerApplication app(argc, argv);
+    BlueGlass::Apply(app);
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(output);
+
+    const QString pimstore = QCoreApplication::applicationDirPath() + QStringLiteral("/pimstore");
+    if (QProcess::execute(pimstore,
+                          {QStringLiteral("demo"), QStringLiteral("Outlook"), QStringLiteral("--contacts"),
+                           QStringLiteral("60"), QStringLiteral("--seed"), QStringLiteral("1")}) != 0) {
+        std::fprintf(stderr, "%s: pimstore demo failed\n", argv[0]);
+        return 1;
+    }
+    OutlookStandin::Register();
+
+    auto* window = new TfmMain;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "%s: the window was not shown\n", argv[0]);
+        return 1;
+    }
+    auto* next = window->findChild<QPushButton*>(QStringLiteral("btnNext"));
+    bool saved = Save(window, output + QStringLiteral("/source.png"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    saved = saved && Save(window, output + QStringLiteral("/review.png"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pbDel"));
+    QTest::qWaitFor([bar] { return bar->value() == 100; }, 30000);
+    saved = saved && Save(window, output + QStringLiteral("/clean.png"));
+    window->close();
+    return saved ? 0 : 1;
+}
