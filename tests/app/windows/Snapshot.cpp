@@ -78,7 +78,8 @@ int main(int argc, char* argv[])
     saved = saved && Save(window, output + QStringLiteral("/review.png"));
     QTest::mouseClick(next, Qt::LeftButton);
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pbDel"));
-    QTest::qWaitFor([bar] { return bar->value() == 100; }, 30000);
+    if (!QTest::qWaitFor([bar] { return bar->value() == 100; }, 30000))
+        std::fprintf(stderr, "%s: the deletion run did not end\n", argv[0]);
     saved = saved && Save(window, output + QStringLiteral("/clean.png"));
     window->close();
     return saved ? 0 : 1;

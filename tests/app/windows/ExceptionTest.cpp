@@ -1,0 +1,119 @@
+// What the cleaner does with an exception that a library throws: inside an event handler it is
+// shown, the log sending dialog is offered and the program ends through its ordinary closing path;
+// while connecting, the source page offers the dialog and the wizard stays where it was.
+
+#include "WizardFixture.h"
+
+#include "app/Apputil.h"
+#include "app/Dump.h"
+#include "app/Olsource.h"
+#include "platform/com/ClassRegistry.h"
+#include "resources/Modal.h"
+
+#include <QTest>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// An object whose handler of one event throws what it is given.
+class Thrower : public QObject
+{
+public:
+    explicit Thrower(std::function<void()> toThrow) : m_throw(std::move(toThrow)) {}
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            m_throw();
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> m_throw;
+};
+
+} // namespace
+
+class ExceptionTest : public WizardFixture
+{
+    Q_OBJECT
+
+    // Answers the next modal dialog, noting whether it was the log sending dialog and how many
+    // messages had been shown by then.
+    void ExpectDumpDialog(bool* shown, int* messagesBefore)
+    {
+        Modal::QueueDialogAnswer([=](QDialog& dialog) {
+            *shown = qobject_cast<TfmDump*>(&dialog) != nullptr;
+            *messagesBefore = Modal::ShownMessages().size();
+            return 0;
+        });
+    }
+
+private slots:
+    void exceptionInAHandlerEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::newRow("std::exception") << true;
+        QTest::newRow("anything else") << false;
+    }
+    void exceptionInAHandlerEndsTheProgram()
+    {
+        QFETCH(bool, standard);
+        OpenWindow();
+        bool dumpShown = false;
+        int messagesBefore = -1;
+        ExpectDumpDialog(&dumpShown, &messagesBefore);
+
+        Thrower thrower([standard] {
+            if (standard)
+                throw std::runtime_error("out of memory while reading");
+            throw 42;
+        });
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+
+        // The exception's text (an empty one for an unknown exception) in the standard box; the
+        // log sending dialog after it, or before it for an unknown exception.
+        const QList<Modal::ShownMessage> shown = Modal::ShownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Outlook Kestrin"));
+        QCOMPARE(shown[0].text, standard ? QStringLiteral("out of memory while reading") : QString());
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QVERIFY(dumpShown);
+        QCOMPARE(messagesBefore, standard ? 1 : 0);
+
+        // The window closed through its ordinary path: settings written, window gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(fmMain, nullptr);
+        QVERIFY(ReadIni().contains(QStringLiteral("[OLKestroOption]")));
+    }
+
+    void exceptionWhileConnectingStaysOnTheSourcePage()
+    {
+        OpenWindow();
+        // An Outlook that cannot even be created: its factory runs out of memory.
+        ClassRegistry::Register(u"Outlook.Application",
+                                [](IUnknown**) -> HRESULT { throw std::bad_alloc(); });
+        bool dumpShown = false;
+        int messagesBefore = -1;
+        ExpectDumpDialog(&dumpShown, &messagesBefore);
+        Click("btnNext");
+
+        QVERIFY(dumpShown);
+        QCOMPARE(Modal::ShownMessages().size(), 0);
+        QVERIFY(fmMain);
+        QCOMPARE(fmMain->Step(), 0);
+        QVERIFY(fmMain->SourcePage()->isVisible());
+        QCOMPARE(g_pAddrUtil, nullptr);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    // The program's own application object, which catches what an event handler throws.
+    CleanerApplication app(argc, argv);
+    ExceptionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ExceptionTest.moc"
