@@ -121,11 +121,13 @@ bool TfmOLClean::UpdateData(bool save)
     if (save)
         return true;
     m_ui->memLog->clear();
+    m_pendingLines.clear();
     AppendLine("Start deleting duplicate records ...");
     AppendLine(kRuler);
     AppendLine(kEmptyLine);
     for (int& deleted : m_nDeleted)
         deleted = 0;
+    FlushLog();
     m_tmStart->start();
     m_ui->pbDel->setValue(0);
     return true;
@@ -154,8 +156,10 @@ void TfmOLClean::tmStartTimer()
             ++m_nDone;
             if (m_nTotal > 0)
                 m_ui->pbDel->setValue(static_cast<int>(100LL * m_nDone / m_nTotal));
-            if (BusyState::Due())
+            if (BusyState::Due()) {
+                FlushLog();
                 BusyState::Pump();
+            }
         }
     }
 
@@ -167,6 +171,7 @@ void TfmOLClean::tmStartTimer()
         AppendLine(szLine);
     }
     AppendLine(kEmptyLine);
+    FlushLog();
     m_ui->pbDel->setValue(100);
 }
 
@@ -196,5 +201,13 @@ void TfmOLClean::DeleteEntry(int k, void* rec)
 
 void TfmOLClean::AppendLine(const char* text)
 {
-    m_ui->memLog->appendPlainText(text == kEmptyLine ? QString() : QString::fromUtf8(text));
+    m_pendingLines.append(text == kEmptyLine ? QString() : QString::fromUtf8(text));
+}
+
+void TfmOLClean::FlushLog()
+{
+    if (m_pendingLines.isEmpty())
+        return;
+    m_ui->memLog->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
+    m_pendingLines.clear();
 }

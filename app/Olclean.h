@@ -2,6 +2,7 @@
 // The wizard's last step: deletes every record the user left ticked, kind after kind, with a log
 // of each item and a progress bar, and ends with how many items of each kind were deleted.
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -28,10 +29,14 @@ public:
 private:
     void tmStartTimer();
     void AppendLine(const char* text);
+    void FlushLog();
     void DeleteEntry(int kind, void* rec);
 
     const std::unique_ptr<Ui::TfmOLClean> m_ui;
     QTimer* m_tmStart;
+    // Lines appended since the log was last shown: the memo takes them in one piece whenever the
+    // window is painted, so a line costs the same however long the log has grown.
+    QStringList m_pendingLines;
     int m_nDeleted[4] = {};
     int m_nTotal = 0;
     int m_nDone = 0;
