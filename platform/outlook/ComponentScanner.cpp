@@ -113,6 +113,77 @@ bool DetectCrlf(std::string_view text)
     const std::size_t newline = text.find('\n');
     return newline == std::string_view::npos || (newline > 0 && text[newline - 1] == '\r');
 }
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A line's text without a byte-order mark before it: Windows tools write one at the start of a
+// file, and files joined from such exports carry one before each part.
+std::string_view WithoutMark(std::string_view line)
+{
+    return line.substr(0, kByteOrderMark.size()) == kByteOrderMark ? line.substr(kByteOrderMark.size())
+                                                                   : line;
+}
+
+bool IsBlank(std::string_view line)
+{
+    for (const char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+// "AGENT:" with nothing after it: in vCard 2.1 the agent's own vCard follows on the next lines.
+bool OpensAgent(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !IsBlank(line.substr(colon + 1)))
+        return false;
+    std::string_view name = line.substr(0, colon);
+    name = name.substr(0, name.find(';'));
+    if (const std::size_t dot = name.find('.'); dot != std::string_view::npos)
+        name.remove_prefix(dot + 1); // a group prefix
+    return EqualNoCase(name, "AGENT");
+}
+
+// Components that stand directly in a VCALENDAR: one of them beginning ends any such component
+// that is still open.
+bool IsCalendarLevel(std::string_view name)
+{
+    for (const char* kind : {"VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY", "VTIMEZONE", "VAVAILABILITY"})
+        if (EqualNoCase(name, kind))
+            return true;
+    return false;
+}
+
+// Collects runs of lines that lie outside any component into stray blocks. A blank line or a
+// component ends a run.
+class StrayText
+{
+public:
+    StrayText(std::vector<Block>* blocks, const char* why) : m_blocks(blocks), m_why(why) {}
+    void Add(const Line& line)
+    {
+        if (!m_open) {
+            m_block = Block{};
+            m_block.kind = BlockKind::Stray;
+            m_block.begin = line.begin;
+            m_block.problem = m_why;
+            m_open = true;
+        }
+        m_block.end = line.next;
+    }
+    void End()
+    {
+        if (m_open)
+            m_blocks->push_back(m_block);
+        m_open = false;
+    }
+
+private:
+    std::vector<Block>* m_blocks;
+    const char* m_why;
+    Block m_block;
+    bool m_open = false;
+};
 } // namespace
 
 bool ComponentScanner::IsUtf8(std::string_view text)
@@ -159,34 +230,61 @@ ComponentScan ComponentScanner::ScanVCards(std::string_view text)
 {
     ComponentScan scan;
     scan.crlf = DetectCrlf(text);
+    StrayText stray(&scan.blocks, "text outside any vCard");
     Line line;
     std::size_t position = 0;
-    int depth = 0; // nested vCards (a vCard 2.1 AGENT) stay inside their outer one
+    int depth = 0;            // nested vCards (a vCard 2.1 AGENT) stay inside their outer one
+    bool agentOpened = false; // the line before was "AGENT:"
     Block open;
+    auto begin = [&](const Line& at) {
+        open = Block{};
+        open.kind = BlockKind::VCard;
+        open.begin = at.begin + (at.text.size() - WithoutMark(at.text).size());
+        depth = 1;
+    };
     while (NextLine(text, position, &line)) {
         position = line.next;
+        const std::string_view content = WithoutMark(line.text);
         std::string_view name;
-        const int direction = Delimiter(line.text, &name);
-        if (direction == 0 || !EqualNoCase(name, "VCARD"))
-            continue;
-        if (direction > 0) {
-            if (depth++ == 0) {
-                open = Block{};
-                open.kind = BlockKind::VCard;
-                open.begin = line.begin;
+        int direction = Delimiter(content, &name);
+        if (direction != 0 && !EqualNoCase(name, "VCARD"))
+            direction = 0;
+        if (depth == 0) {
+            if (direction > 0) {
+                stray.End();
+                begin(line);
+            } else if (IsBlank(content)) {
+                stray.End();
+            } else {
+                stray.Add(line);
             }
-        } else if (depth > 0 && --depth == 0) {
+            continue;
+        }
+        if (direction > 0 && !agentOpened) {
+            // A vCard begins while another is open: the open one lost its END line.
+            open.end = line.begin;
+            open.problem = "no END:VCARD before the next vCard";
+            scan.blocks.push_back(open);
+            begin(line);
+        } else if (direction > 0) {
+            ++depth;
+        } else if (direction < 0 && --depth == 0) {
             open.end = line.next;
             open.problem = Inspect(text.substr(open.begin, open.end - open.begin));
             scan.blocks.push_back(open);
         }
+        agentOpened = depth > 0 && OpensAgent(content);
     }
     if (depth > 0) {
         open.end = text.size();
         open.problem = "truncated: no END:VCARD";
         scan.blocks.push_back(open);
     }
-    if (scan.blocks.empty())
+    stray.End();
+    bool anyCard = false;
+    for (const Block& block : scan.blocks)
+        anyCard = anyCard || block.kind == BlockKind::VCard;
+    if (!anyCard)
         scan.problems.push_back(QStringLiteral("no vCard in the file"));
     return scan;
 }
@@ -195,72 +293,129 @@ ComponentScan ComponentScanner::ScanCalendar(std::string_view text)
 {
     ComponentScan scan;
     scan.crlf = DetectCrlf(text);
+    StrayText stray(&scan.blocks, "text outside any calendar component");
     std::vector<std::string> stack; // names of the open components, VCALENDAR at the bottom
     Block open;
     bool blockOpen = false;
     bool headerOpen = false;
+    bool calendarCut = false; // a VCALENDAR without its END line was reported
     Line line;
     std::size_t position = 0;
+    auto closeHeader = [&](std::size_t at) {
+        if (headerOpen)
+            scan.calendars.back().headerEnd = at;
+        headerOpen = false;
+    };
+    auto closeBlock = [&](std::size_t end, const char* problem) {
+        open.end = end;
+        if (problem)
+            open.problem = problem;
+        else if (!open.problem)
+            open.problem = Inspect(text.substr(open.begin, open.end - open.begin));
+        scan.blocks.push_back(open);
+        blockOpen = false;
+    };
+    auto beginCalendar = [&](const Line& at) {
+        stray.End();
+        scan.calendars.push_back(CalendarFrame{at.next, at.next});
+        headerOpen = true;
+        stack.assign(1, "VCALENDAR");
+    };
+    auto beginBlock = [&](const Line& at, std::string_view name) {
+        stray.End();
+        closeHeader(at.begin);
+        open = Block{};
+        open.kind = KindOf(name);
+        open.calendar = std::uint32_t(scan.calendars.size() - 1);
+        open.begin = at.begin + (at.text.size() - WithoutMark(at.text).size());
+        blockOpen = true;
+        stack.resize(1);
+        stack.emplace_back(name);
+    };
     while (NextLine(text, position, &line)) {
         position = line.next;
+        const std::string_view content = WithoutMark(line.text);
         std::string_view name;
-        const int direction = Delimiter(line.text, &name);
-        if (direction > 0) {
-            if (stack.empty()) {
-                if (!EqualNoCase(name, "VCALENDAR"))
-                    continue; // a component outside any calendar is not read
-                scan.calendars.push_back(CalendarFrame{line.next, line.next});
-                headerOpen = true;
-            } else if (stack.size() == 1) {
-                if (headerOpen) {
-                    scan.calendars.back().headerEnd = line.begin;
-                    headerOpen = false;
-                }
-                open = Block{};
-                open.kind = KindOf(name);
-                open.calendar = std::uint32_t(scan.calendars.size() - 1);
-                open.begin = line.begin;
-                blockOpen = true;
-            }
-            stack.emplace_back(name);
+        const int direction = Delimiter(content, &name);
+        const bool beginsCalendar = direction > 0 && EqualNoCase(name, "VCALENDAR");
+
+        if (stack.empty()) {
+            // Outside any calendar: a component here is not read, but its text is kept.
+            if (beginsCalendar)
+                beginCalendar(line);
+            else if (IsBlank(content))
+                stray.End();
+            else
+                stray.Add(line);
             continue;
         }
-        if (direction < 0 && !stack.empty()) {
+
+        if (stack.size() == 1) {
+            // Calendar level: its own properties, its components, its END line.
+            if (beginsCalendar) {
+                closeHeader(line.begin);
+                if (!calendarCut)
+                    scan.problems.push_back(QStringLiteral("no END:VCALENDAR before the next calendar"));
+                calendarCut = true;
+                beginCalendar(line);
+            } else if (direction > 0) {
+                beginBlock(line, name);
+            } else if (direction < 0 && EqualNoCase(name, "VCALENDAR")) {
+                closeHeader(line.begin);
+                stray.End();
+                stack.clear();
+            } else if (headerOpen) {
+                // One of the calendar's own properties, written with each of its items.
+            } else if (IsBlank(content)) {
+                stray.End();
+            } else {
+                stray.Add(line); // a calendar line after its components, or an END without a BEGIN
+            }
+            continue;
+        }
+
+        // Inside a component.
+        if (direction > 0) {
+            if (beginsCalendar) {
+                closeBlock(line.begin, "no END line before the next calendar");
+                beginCalendar(line);
+            } else if (IsCalendarLevel(name)) {
+                closeBlock(line.begin, "no END line before the next component");
+                beginBlock(line, name);
+            } else {
+                stack.emplace_back(name); // an alarm, or a time zone's rule
+            }
+            continue;
+        }
+        if (direction < 0) {
             // An END must close the innermost open component; one that closes an outer one
             // closes everything inside it, and a component so cut short is not read.
             std::size_t match = stack.size();
             while (match > 0 && !EqualNoCase(stack[match - 1], name))
                 --match;
             if (match == 0) {
-                if (blockOpen)
-                    open.problem = "mis-nested BEGIN and END lines";
+                open.problem = "mis-nested BEGIN and END lines";
                 continue;
             }
-            const bool regular = match == stack.size();
+            const bool innermost = match == stack.size();
             stack.resize(match - 1);
-            if (blockOpen && stack.size() <= 1) {
-                open.end = stack.size() == 1 && regular ? line.next : line.begin;
-                if (!regular || stack.empty())
-                    open.problem = "mis-nested BEGIN and END lines";
-                else if (!open.problem)
-                    open.problem = Inspect(text.substr(open.begin, open.end - open.begin));
-                scan.blocks.push_back(open);
-                blockOpen = false;
-            }
-            if (stack.empty() && headerOpen) {
-                scan.calendars.back().headerEnd = line.begin;
-                headerOpen = false;
+            if (stack.empty()) {
+                // END:VCALENDAR while the component is open: the component ends before it.
+                closeBlock(line.begin, "mis-nested BEGIN and END lines");
+            } else if (stack.size() == 1) {
+                closeBlock(line.next, innermost ? nullptr : "mis-nested BEGIN and END lines");
+            } else if (!innermost) {
+                open.problem = "mis-nested BEGIN and END lines";
             }
         }
     }
-    if (blockOpen) {
-        open.end = text.size();
-        open.problem = "truncated: no END line";
-        scan.blocks.push_back(open);
-    }
-    if (headerOpen)
-        scan.calendars.back().headerEnd = text.size();
-    if (!stack.empty() && !blockOpen)
+    // A file cut short inside a component is reported with that component.
+    const bool cutInComponent = blockOpen;
+    if (blockOpen)
+        closeBlock(text.size(), "truncated: no END line");
+    closeHeader(text.size());
+    stray.End();
+    if (!stack.empty() && !cutInComponent)
         scan.problems.push_back(QStringLiteral("no END:VCALENDAR"));
     if (scan.calendars.empty())
         scan.problems.push_back(QStringLiteral("no VCALENDAR in the file"));

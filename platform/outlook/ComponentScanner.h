@@ -2,8 +2,16 @@
 // Finds the components of a vCard or iCalendar file as byte ranges of the file: each vCard, and
 // each component of each VCALENDAR (events, to-dos, journals, time zones). The stand-in parses
 // and deletes items by these ranges, so the rest of a file stays byte for byte as it was.
-// A component that cannot be read (truncated, mis-nested, binary, not UTF-8, too large) is
-// marked with the reason and left alone.
+//
+// Every byte of the file is accounted for. A byte-order mark at the start of a line, blank lines
+// and the lines that frame a calendar (BEGIN:VCALENDAR, the calendar's own properties,
+// END:VCALENDAR) are the file's layout. Everything else lies in a block: a component, or a run of
+// text outside any component (a stray block). A component that cannot be read (cut short,
+// mis-nested, binary, not UTF-8, too large) and every stray block carry the reason and are left
+// alone: they are content that no item owns, so the file keeps them whatever is deleted.
+// A vCard ends at its END line or, without one, where the next vCard begins (vCards nest only
+// under a vCard 2.1 AGENT property); an event, to-do, journal, free/busy or time zone ends at its
+// END line or, without one, where a sibling component begins.
 
 #include <QString>
 
@@ -19,15 +27,16 @@ enum class BlockKind : std::uint8_t
     Journal,
     TimeZone,
     Other, // a component the stand-in has no item for (VFREEBUSY, an unknown X- component)
+    Stray, // text outside any component, kept as it stands
 };
 
 struct Block
 {
     BlockKind kind = BlockKind::Other;
-    std::uint32_t calendar = 0;    // the enclosing VCALENDAR, for calendar files
+    std::uint32_t calendar = 0;    // the enclosing VCALENDAR, for calendar components
     std::size_t begin = 0;         // start of its BEGIN line
     std::size_t end = 0;           // after the line break of its END line
-    const char* problem = nullptr; // why it cannot be read, or null
+    const char* problem = nullptr; // why it cannot be read (always set for a stray block), or null
 };
 
 // One VCALENDAR of a calendar file: its own property lines (VERSION, PRODID ...) lie between

@@ -42,10 +42,10 @@ private:
 
 void ReportSkip(const StoreFile& file, LineCounter& lines, const Block& block, const QString& why)
 {
-    StandinLog::Report(QStringLiteral("skipped an item of %1 at line %2: %3")
-                           .arg(FileOps::Display(file.Path()))
-                           .arg(lines.LineAt(block.begin))
-                           .arg(why));
+    const QString format = block.kind == BlockKind::Stray
+                               ? QStringLiteral("kept %1 at line %2: %3")
+                               : QStringLiteral("skipped an item of %1 at line %2: %3");
+    StandinLog::Report(format.arg(FileOps::Display(file.Path())).arg(lines.LineAt(block.begin)).arg(why));
 }
 
 QString MessageClass(ItemClass itemClass)

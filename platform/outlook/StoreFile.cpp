@@ -4,6 +4,7 @@
 #include "platform/outlook/RawProperties.h"
 #include "platform/outlook/StandinLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -340,6 +341,26 @@ bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
     return true;
 }
 
+bool StoreFile::OnlyLayoutBesides(const std::vector<int>& leaving) const
+{
+    std::vector<bool> calendarTaken(m_calendarPrefix.size(), false);
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        const BlockState& state = m_blocks[i];
+        const Block& block = state.block;
+        const bool goes = state.removed || std::find(leaving.begin(), leaving.end(), int(i)) != leaving.end();
+        if (goes) {
+            // A departing calendar item takes its calendar's frame and time zones along.
+            if (m_kind == FileKind::Calendar && block.calendar < calendarTaken.size())
+                calendarTaken[block.calendar] = true;
+            continue;
+        }
+        if (block.kind == BlockKind::TimeZone && !block.problem)
+            continue;
+        return false; // an item, a component of no item, stray or unreadable text
+    }
+    return std::find(calendarTaken.begin(), calendarTaken.end(), false) == calendarTaken.end();
+}
+
 std::string StoreFile::ItemFileName(const std::string& mainComponent) const
 {
     std::string uid;
@@ -416,15 +437,10 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
         return DeleteOutcome::NotWritable;
     }
 
-    std::size_t others = 0;
     bool anyRemoved = false;
-    for (const BlockState& state : m_blocks) {
+    for (const BlockState& state : m_blocks)
         anyRemoved = anyRemoved || state.removed;
-        if (!state.removed && state.block.kind != BlockKind::TimeZone)
-            ++others;
-    }
-    others -= indexes.size();
-    if (others == 0 && !anyRemoved && m_journalEntries == 0) {
+    if (!anyRemoved && m_journalEntries == 0 && OnlyLayoutBesides(indexes)) {
         // The file is this item alone: it moves as it is.
         const bool ok = deletedItems.empty() ? FileOps::Remove(m_path, problem)
                                              : FileOps::MoveInto(m_path, deletedItems,
@@ -484,16 +500,14 @@ bool StoreFile::Compact(QString* problem)
     std::string rewritten;
     rewritten.reserve(content.size());
     std::size_t position = 0;
-    bool itemsLeft = false;
     for (const BlockState& state : m_blocks) {
-        if (!state.removed) {
-            itemsLeft = itemsLeft || state.block.kind != BlockKind::TimeZone;
+        if (!state.removed)
             continue;
-        }
         rewritten.append(content, position, state.block.begin - position);
         position = state.block.end;
     }
     rewritten.append(content, position, std::string::npos);
+    const bool itemsLeft = !OnlyLayoutBesides({});
     const bool ok =
         itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
     if (!ok)

@@ -106,6 +106,10 @@ private:
     // same text. -1 when there is none.
     int Locate(const BlockRef& ref, const std::vector<int>& taken) const;
     std::string ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes) const;
+    // Whether the file, once the blocks of `leaving` are gone as well, holds nothing but layout:
+    // no item, no component of no item, no stray or unreadable text, and no calendar whose frame
+    // none of the departing items takes along. Only then may the file go as a whole.
+    bool OnlyLayoutBesides(const std::vector<int>& leaving) const;
     // A file name for an item written alone: its UID where it has a usable one.
     std::string ItemFileName(const std::string& mainComponent) const;
     bool AppendJournal(const std::vector<int>& indexes, QString* problem);

@@ -181,3 +181,51 @@ TEST_F(BadInputTest, HugeFilesAndComponentsAreHandledWithoutHanging)
     EXPECT_EQ(Subjects(10), (QStringList{QStringLiteral("Before the flood"), QStringLiteral("Small")}));
     EXPECT_TRUE(Reported(QStringLiteral("photo.vcf at line 1: larger than 16 MB")));
 }
+
+TEST_F(BadInputTest, AComponentWithoutItsEndLineCostsOnlyItself)
+{
+    const std::string cut = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cut short\r\n";
+    const std::string event = "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Open event\r\n";
+    const std::string alarm = "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\n";
+    const std::string todo = "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Open task\r\n";
+    const struct
+    {
+        const char* file;
+        std::string text;
+        QStringList subjects;
+        const char* report;
+    } cases[] = {
+        {"Contacts/cut.vcf",
+         VCard("a", "FN:Ann\r\n") + cut + VCard("b", "FN:Bob\r\n") + VCard("c", "FN:Cara\r\n"),
+         {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cara")},
+         "cut.vcf at line 6: no END:VCARD before the next vCard"},
+        {"Calendar/open.ics",
+         Calendar(event +
+                  "BEGIN:VEVENT\r\nUID:n\r\nDTSTART:20240302T100000Z\r\nSUMMARY:Next event\r\n"
+                  "END:VEVENT\r\n" +
+                  todo + "BEGIN:VJOURNAL\r\nUID:j\r\nSUMMARY:Journal\r\nEND:VJOURNAL\r\n"),
+         {QStringLiteral("Next event"), QStringLiteral("Journal")},
+         "open.ics at line 4: no END line before the next component"},
+        {"Tasks/alarm.ics",
+         Calendar(todo + alarm + "BEGIN:VTODO\r\nUID:u\r\nSUMMARY:Task after\r\nEND:VTODO\r\n"),
+         {QStringLiteral("Task after")},
+         "alarm.ics at line 4: no END line before the next component"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ClearReports();
+        Write(c.file, c.text);
+        const int number = std::string(c.file).rfind("Contacts", 0) == 0 ? 10
+                           : std::string(c.file).rfind("Tasks", 0) == 0  ? 13
+                                                                         : 9;
+        EXPECT_EQ(Subjects(number), c.subjects);
+        EXPECT_TRUE(Reported(QString::fromLatin1(c.report))) << Reports().join('\n').toStdString();
+    }
+
+    // Deleting the readable neighbours leaves the broken component exactly as it was.
+    {
+        for (const DispatchRef& item : Items(Folder(10)))
+            EXPECT_EQ(item.CallMethod(u"Delete"), S_OK);
+    }
+    EXPECT_EQ(Read("Contacts/cut.vcf"), cut);
+}

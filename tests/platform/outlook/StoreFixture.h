@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ private:
     std::string m_home;
     QStringList m_reports;
 };
+
+// Texts in test failures as text rather than as code units.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // The body of a vCard 3.0 with the given lines between VERSION and END.
 std::string VCard(const std::string& uid, const std::string& lines);

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <random>
 
 namespace {
 struct DateCase
@@ -71,12 +74,14 @@ TEST(ComponentScannerTest, VCardsAreFoundAsByteRanges)
         "junk before\r\nBEGIN:VCARD\r\nFN:A\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\n"
         "END:VCARD\r\n\r\nbegin:vcard\nFN:B\nend:vcard\nBEGIN:VCARD\r\nFN:C";
     const ComponentScan scan = ComponentScanner::ScanVCards(text);
-    ASSERT_EQ(scan.blocks.size(), 3u);
-    EXPECT_EQ(Component(text, scan.blocks[0]),
+    ASSERT_EQ(scan.blocks.size(), 4u);
+    EXPECT_EQ(scan.blocks[0].kind, BlockKind::Stray);
+    EXPECT_EQ(Component(text, scan.blocks[0]), "junk before\r\n");
+    EXPECT_EQ(Component(text, scan.blocks[1]),
               "BEGIN:VCARD\r\nFN:A\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Agent\r\nEND:VCARD\r\nEND:VCARD\r\n");
-    EXPECT_EQ(Component(text, scan.blocks[1]), "begin:vcard\nFN:B\nend:vcard\n");
-    EXPECT_EQ(scan.blocks[0].problem, nullptr);
-    EXPECT_STREQ(scan.blocks[2].problem, "truncated: no END:VCARD");
+    EXPECT_EQ(Component(text, scan.blocks[2]), "begin:vcard\nFN:B\nend:vcard\n");
+    EXPECT_EQ(scan.blocks[1].problem, nullptr);
+    EXPECT_STREQ(scan.blocks[3].problem, "truncated: no END:VCARD");
     EXPECT_TRUE(scan.crlf);
 }
 
@@ -101,6 +106,119 @@ TEST(ComponentScannerTest, CalendarComponentsAndTheirCalendar)
     EXPECT_EQ(scan.blocks[5].calendar, 1u);
     EXPECT_STREQ(scan.blocks[5].problem, "mis-nested BEGIN and END lines");
     EXPECT_FALSE(scan.crlf);
+}
+
+// Checks that the scan accounts for every byte: blocks in order without overlap, and outside them
+// only layout (byte-order marks, blank lines, and for calendars the frame: BEGIN and END lines of
+// VCALENDAR and the calendar's own properties before its components).
+void ExpectEveryByteAccountedFor(std::string_view text, const ComponentScan& scan, bool calendar)
+{
+    std::vector<bool> covered(text.size(), false);
+    std::size_t previousEnd = 0;
+    for (const Block& block : scan.blocks) {
+        ASSERT_LE(previousEnd, block.begin);
+        ASSERT_LT(block.begin, block.end);
+        ASSERT_LE(block.end, text.size());
+        EXPECT_TRUE(block.kind != BlockKind::Stray || block.problem);
+        std::fill(covered.begin() + long(block.begin), covered.begin() + long(block.end), true);
+        previousEnd = block.end;
+    }
+    for (const CalendarFrame& frame : scan.calendars)
+        std::fill(covered.begin() + long(frame.headerBegin), covered.begin() + long(frame.headerEnd), true);
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", position);
+        end = end == std::string_view::npos ? text.size() : end;
+        std::string uncovered;
+        for (std::size_t i = position; i < end; ++i)
+            if (!covered[i])
+                uncovered += text[i];
+        std::string_view line = uncovered;
+        if (line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
+        const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
+        const bool frameLine = calendar && (line == "BEGIN:VCALENDAR" || line == "END:VCALENDAR");
+        EXPECT_TRUE(blank || frameLine) << "unaccounted line \"" << line << "\" in:\n" << text;
+        position = end + 1;
+    }
+}
+
+TEST(ComponentScannerTest, EveryByteOfAnyFileIsAccountedFor)
+{
+    // Files built at random from the lines that matter to the scanner, and some that do not.
+    const char* const vcardLines[] = {"BEGIN:VCARD",
+                                      "END:VCARD",
+                                      "AGENT:",
+                                      "FN:Name",
+                                      "junk",
+                                      "",
+                                      "  ",
+                                      "\xEF\xBB\xBF"
+                                      "BEGIN:VCARD",
+                                      "\xEF\xBB\xBF",
+                                      "item1.AGENT;X=1:"};
+    const char* const calendarLines[] = {"BEGIN:VCALENDAR",
+                                         "END:VCALENDAR",
+                                         "BEGIN:VEVENT",
+                                         "END:VEVENT",
+                                         "BEGIN:VTODO",
+                                         "END:VTODO",
+                                         "BEGIN:VALARM",
+                                         "END:VALARM",
+                                         "BEGIN:VTIMEZONE",
+                                         "BEGIN:STANDARD",
+                                         "END:STANDARD",
+                                         "END:VTIMEZONE",
+                                         "SUMMARY:x",
+                                         "X-PROP:y",
+                                         "",
+                                         "junk",
+                                         "\xEF\xBB\xBF"
+                                         "BEGIN:VCALENDAR"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        const bool calendar = round % 2 == 1;
+        std::string text;
+        const int lines = std::uniform_int_distribution<int>(0, 24)(random);
+        for (int i = 0; i < lines; ++i) {
+            text += calendar ? calendarLines[random() % std::size(calendarLines)]
+                             : vcardLines[random() % std::size(vcardLines)];
+            text += random() % 3 == 0 ? "\n" : "\r\n";
+        }
+        if (random() % 4 == 0 && !text.empty())
+            text.pop_back(); // a last line without its line break
+        SCOPED_TRACE(round);
+        ExpectEveryByteAccountedFor(
+            text, calendar ? ComponentScanner::ScanCalendar(text) : ComponentScanner::ScanVCards(text),
+            calendar);
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST(ComponentScannerTest, AMissingEndLineEndsTheComponentAtItsNextSibling)
+{
+    const std::string cards = "BEGIN:VCARD\nFN:A\nBEGIN:VCARD\nFN:B\nAGENT:\nBEGIN:VCARD\nFN:Agent\n"
+                              "END:VCARD\nEND:VCARD\nEND:VCARD\n";
+    const ComponentScan vcards = ComponentScanner::ScanVCards(cards);
+    ASSERT_EQ(vcards.blocks.size(), 3u);
+    EXPECT_EQ(Component(cards, vcards.blocks[0]), "BEGIN:VCARD\nFN:A\n");
+    EXPECT_STREQ(vcards.blocks[0].problem, "no END:VCARD before the next vCard");
+    EXPECT_EQ(Component(cards, vcards.blocks[1]),
+              "BEGIN:VCARD\nFN:B\nAGENT:\nBEGIN:VCARD\nFN:Agent\nEND:VCARD\nEND:VCARD\n");
+    EXPECT_EQ(vcards.blocks[1].problem, nullptr);
+    EXPECT_EQ(vcards.blocks[2].kind, BlockKind::Stray); // the END line left over
+
+    const std::string calendar = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nBEGIN:VALARM\nBEGIN:VTODO\nEND:VTODO\n"
+                                 "BEGIN:VEVENT\nEND:VEVENT\nEND:VCALENDAR\n";
+    const ComponentScan events = ComponentScanner::ScanCalendar(calendar);
+    ASSERT_EQ(events.blocks.size(), 3u);
+    EXPECT_EQ(Component(calendar, events.blocks[0]), "BEGIN:VEVENT\nBEGIN:VALARM\n");
+    EXPECT_STREQ(events.blocks[0].problem, "no END line before the next component");
+    EXPECT_EQ(events.blocks[1].kind, BlockKind::Todo);
+    EXPECT_EQ(events.blocks[1].problem, nullptr);
+    EXPECT_EQ(events.blocks[2].kind, BlockKind::Event);
+    EXPECT_EQ(events.blocks[2].problem, nullptr);
 }
 
 TEST(ComponentScannerTest, Utf8IsCheckedStrictly)

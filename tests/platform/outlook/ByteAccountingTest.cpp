@@ -1,0 +1,132 @@
+// Every byte of a store file is accounted for: a byte-order mark is read past, text outside any
+// component and broken components are kept as they stand, and deleting items never takes along a
+// byte that no deleted item owned.
+
+#include "tests/platform/outlook/StoreFixture.h"
+
+#include <algorithm>
+
+namespace {
+const std::string kBom = "\xEF\xBB\xBF";
+
+class ByteAccountingTest : public StoreFixture
+{
+protected:
+    QStringList Names(int number, const char16_t* member = u"Subject") const
+    {
+        QStringList names;
+        for (const DispatchRef& item : Items(Folder(number)))
+            names << item.Text(member);
+        return names;
+    }
+
+    // Deletes the items of a folder whose subject is one of `subjects`; the number deleted.
+    int DeleteNamed(int number, const QStringList& subjects) const
+    {
+        int deleted = 0;
+        for (const DispatchRef& item : Items(Folder(number)))
+            if (subjects.contains(item.Text(u"Subject")))
+                deleted += item.CallMethod(u"Delete") == S_OK ? 1 : 0;
+        return deleted;
+    }
+
+    static QStringList Sorted(QStringList names)
+    {
+        names.sort();
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(ByteAccountingTest, AByteOrderMarkHidesNoContactAndDeletingTheOthersKeepsIt)
+{
+    const std::string xavier = VCard("xavier", "FN:Xavier\r\n");
+    const std::string yvonne = VCard("yvonne", "FN:Yvonne\r\n");
+    const std::string walter = VCard("walter", "FN:Walter\r\n");
+    Write("Contacts/export.vcf", kBom + xavier + yvonne + walter);
+
+    EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Yvonne"), QStringLiteral("Walter")}), 2);
+
+    EXPECT_EQ(Read("Contacts/export.vcf"), kBom + xavier);
+    EXPECT_EQ(Names(10), QStringList{QStringLiteral("Xavier")});
+    EXPECT_EQ(Sorted(Names(3)), (QStringList{QStringLiteral("Walter"), QStringLiteral("Yvonne")}));
+}
+
+TEST_F(ByteAccountingTest, AByteOrderMarkBeforeAnyFileIsReadPast)
+{
+    const std::string event = "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Marked\r\n"
+                              "END:VEVENT\r\n";
+    Write("Calendar/marked.ics", kBom + Calendar(event));
+    // Concatenated exports can carry a mark before every part.
+    Write("Contacts/joined.vcf",
+          kBom + VCard("a", "FN:First part\r\n") + kBom + VCard("b", "FN:Second part\r\n"));
+    Write("Contacts/single.vcf", kBom + VCard("s", "FN:Single\r\n"));
+
+    EXPECT_EQ(Names(9), QStringList{QStringLiteral("Marked")});
+    EXPECT_EQ(Names(10), (QStringList{QStringLiteral("First part"), QStringLiteral("Second part"),
+                                      QStringLiteral("Single")}));
+    EXPECT_TRUE(Reports().isEmpty()) << Reports().join('\n').toStdString();
+
+    // A file of one item moves whole, mark and all.
+    EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Single")}), 1);
+    EXPECT_FALSE(Exists("Contacts/single.vcf"));
+    EXPECT_EQ(Read("Deleted Items/single.vcf"), kBom + VCard("s", "FN:Single\r\n"));
+}
+
+TEST_F(ByteAccountingTest, TextOutsideAnyComponentIsKeptAndCountsAsContentLeft)
+{
+    struct Case
+    {
+        const char* file;
+        std::string before; // the file
+        QStringList deleted;
+        std::string after; // the file once those items are gone
+    };
+    const std::string ann = VCard("ann", "FN:Ann\r\n");
+    const std::string bob = VCard("bob", "FN:Bob\r\n");
+    const std::string event = "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Event\r\n"
+                              "END:VEVENT\r\n";
+    const Case cases[] = {
+        // A note someone typed into the file, before, between and after the cards.
+        {"Contacts/notes.vcf",
+         "Exported by hand\r\n" + ann + "\r\nsee below\r\n" + bob + "-- end --\r\n",
+         {QStringLiteral("Ann"), QStringLiteral("Bob")},
+         "Exported by hand\r\n\r\nsee below\r\n-- end --\r\n"},
+        // One card and a stray line: the file is no vdir file, and the line stays.
+        {"Contacts/one.vcf", ann + "stray\r\n", {QStringLiteral("Ann")}, "stray\r\n"},
+        // A calendar line after the components, and a component outside any calendar.
+        {"Calendar/late.ics",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event + "X-LATE:kept\r\nEND:VCALENDAR\r\n" +
+             "BEGIN:VTODO\r\nUID:t\r\nEND:VTODO\r\n",
+         {QStringLiteral("Event")},
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-LATE:kept\r\nEND:VCALENDAR\r\nBEGIN:VTODO\r\nUID:t\r\n"
+         "END:VTODO\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.before);
+        const int number = std::string(c.file).rfind("Contacts", 0) == 0 ? 10 : 9;
+        EXPECT_EQ(DeleteNamed(number, c.deleted), c.deleted.size());
+        EXPECT_EQ(Read(c.file), c.after);
+        ::unlink((Store() + "/" + c.file).c_str());
+    }
+}
+
+TEST_F(ByteAccountingTest, AFileLeftWithOnlyLayoutGoesAndOneWithAnotherCalendarStays)
+{
+    const std::string event = "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Event\r\n"
+                              "END:VEVENT\r\n";
+    // Blank lines and the mark are layout: once every item is gone, so is the file.
+    Write("Contacts/spaced.vcf",
+          kBom + "\r\n" + VCard("a", "FN:A\r\n") + "  \r\n\r\n" + VCard("b", "FN:B\r\n"));
+    // A second calendar that holds no item was owned by none of the deleted items: it stays.
+    const std::string empty = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Empty\r\nEND:VCALENDAR\r\n";
+    Write("Calendar/two.ics", Calendar(event) + empty);
+
+    EXPECT_EQ(DeleteNamed(10, {QStringLiteral("A"), QStringLiteral("B")}), 2);
+    EXPECT_EQ(DeleteNamed(9, {QStringLiteral("Event")}), 1);
+    EXPECT_FALSE(Exists("Contacts/spaced.vcf"));
+    // The emptied calendar's frame stays too: harmless, and copied along with the event anyway.
+    EXPECT_EQ(Read("Calendar/two.ics"), Calendar("") + empty);
+    EXPECT_EQ(Names(3).size(), 3);
+}
