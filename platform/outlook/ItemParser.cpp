@@ -147,14 +147,17 @@ void ReadCalendar(StoreFile& file, const std::string& content, std::vector<Parse
     const std::vector<StoreFile::Component>& components = file.Components();
     LineCounter lines(content);
     // Group each calendar's components into items: a main component and the exceptions that
-    // share its UID.
+    // share its UID. A file may hold several copies of one recurring item, each with its own
+    // exceptions: an exception belongs to the nearest main component with its UID before it in
+    // its calendar (else the first one after it), so that each copy keeps exactly its own.
     struct Group
     {
         std::vector<std::size_t> blocks;
         std::string uid;
     };
     std::vector<Group> groups;
-    std::map<std::pair<std::uint32_t, std::string>, std::size_t> mains;
+    // Per calendar and UID: the main components' block indexes (ascending) and their groups.
+    std::map<std::pair<std::uint32_t, std::string>, std::vector<std::pair<std::size_t, std::size_t>>> mains;
     std::vector<std::pair<std::size_t, std::string>> exceptions;
     for (std::size_t i = 0; i < components.size(); ++i) {
         const Block& block = components[i].block;
@@ -174,15 +177,20 @@ void ReadCalendar(StoreFile& file, const std::string& content, std::vector<Parse
             continue;
         }
         if (!uid.empty())
-            mains.emplace(std::make_pair(block.calendar, uid), groups.size());
+            mains[std::make_pair(block.calendar, uid)].emplace_back(i, groups.size());
         groups.push_back(Group{{i}, uid});
     }
     for (const auto& [index, uid] : exceptions) {
-        auto main = mains.find(std::make_pair(components[index].block.calendar, uid));
-        if (main != mains.end())
-            groups[main->second].blocks.push_back(index);
-        else
+        auto candidates = mains.find(std::make_pair(components[index].block.calendar, uid));
+        if (candidates == mains.end()) {
             groups.push_back(Group{{index}, uid});
+            continue;
+        }
+        const auto& list = candidates->second;
+        auto after = std::upper_bound(list.begin(), list.end(), std::make_pair(index, std::size_t(0)),
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto& owner = after == list.begin() ? *after : *(after - 1);
+        groups[owner.second].blocks.push_back(index);
     }
     std::stable_sort(groups.begin(), groups.end(),
                      [](const Group& a, const Group& b) { return a.blocks.front() < b.blocks.front(); });

@@ -155,6 +155,32 @@ TEST_F(DeleteTest, ACalendarItemLeavesWithItsTimeZoneAndExceptions)
     EXPECT_TRUE(bin[0].Bool(u"IsRecurring"));
 }
 
+TEST_F(DeleteTest, CopiesOfARecurringEventKeepTheirOwnExceptions)
+{
+    auto master = [](const std::string& stamp) {
+        return "BEGIN:VEVENT\r\nUID:weekly\r\nDTSTART:20240304T080000Z\r\nRRULE:FREQ=WEEKLY\r\n"
+               "LAST-MODIFIED:" +
+               stamp + "\r\nSUMMARY:Stand-up\r\nEND:VEVENT\r\n";
+    };
+    auto moved = [](const std::string& day) {
+        return "BEGIN:VEVENT\r\nUID:weekly\r\nRECURRENCE-ID:202403" + day + "T080000Z\r\nDTSTART:202403" +
+               day + "T090000Z\r\nSUMMARY:Stand-up (moved)\r\nEND:VEVENT\r\n";
+    };
+    // An older and a newer copy, each followed by its own moved occurrence; an exception that
+    // comes before any master goes with the first one after it.
+    const std::string older = moved("25") + master("20240101T000000Z") + moved("11");
+    const std::string newer = master("20240201T000000Z") + moved("18");
+    Write("Calendar/export.ics", Calendar(older + newer));
+    {
+        const std::vector<DispatchRef> items = Items(Folder(9));
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].CallMethod(u"Delete"), S_OK);
+    }
+    EXPECT_EQ(Read("Calendar/export.ics"), Calendar(newer));
+    EXPECT_EQ(Read("Deleted Items/weekly.ics"),
+              Calendar(master("20240101T000000Z") + moved("25") + moved("11")));
+}
+
 TEST_F(DeleteTest, AnItemChangedSinceItWasReadIsRefusedAndNothingChanges)
 {
     Write("Contacts/ann.vcf", VCard("ann", "FN:Ann\r\n"));
