@@ -120,7 +120,7 @@ bool TfmOLClean::UpdateData(bool save)
 {
     if (save)
         return true;
-    m_ui->memLog->clear();
+    m_ui->memLog->Clear();
     m_pendingLines.clear();
     AppendLine("Start deleting duplicate records ...");
     AppendLine(kRuler);
@@ -208,6 +208,6 @@ void TfmOLClean::FlushLog()
 {
     if (m_pendingLines.isEmpty())
         return;
-    m_ui->memLog->appendPlainText(m_pendingLines.join(QLatin1Char('\n')));
+    m_ui->memLog->AppendLines(m_pendingLines);
     m_pendingLines.clear();
 }

@@ -34,8 +34,8 @@ private:
 
     const std::unique_ptr<Ui::TfmOLClean> m_ui;
     QTimer* m_tmStart;
-    // Lines appended since the log was last shown: the memo takes them in one piece whenever the
-    // window is painted, so a line costs the same however long the log has grown.
+    // Lines appended since the log was last shown: the log takes them in one piece whenever the
+    // window is painted.
     QStringList m_pendingLines;
     int m_nDeleted[4] = {};
     int m_nTotal = 0;

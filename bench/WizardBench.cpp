@@ -18,8 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/LogView.h"
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -159,10 +159,10 @@ void BM_CleanLogPerEntry(benchmark::State& state)
     g_AppOption.AppFlag = APP_CONTACTS;
     TfmOLClean* clean = fmMain->CleanPage();
     auto* timer = clean->findChild<QTimer*>(QStringLiteral("tmStart"));
-    auto* log = clean->findChild<QPlainTextEdit*>(QStringLiteral("memLog"));
+    auto* log = clean->findChild<LogView*>(QStringLiteral("memLog"));
     for (auto _ : state) {
         state.PauseTiming();
-        log->clear(); // the last run's log; a run starts with an empty one
+        log->Clear(); // the last run's log; a run starts with an empty one
         state.ResumeTiming();
         clean->UpdateData(false);
         QMetaObject::invokeMethod(timer, "timeout"); // the run, at once

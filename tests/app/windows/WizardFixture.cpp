@@ -4,11 +4,11 @@
 #include "app/RecordListModel.h"
 #include "platform/outlook/OutlookStandin.h"
 
+#include "app/LogView.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
@@ -134,7 +134,7 @@ RecordListModel* WizardFixture::List(int kind) const
 
 QStringList WizardFixture::LogLines() const
 {
-    return Control<QPlainTextEdit>("memLog")->toPlainText().split(QLatin1Char('\n'));
+    return Control<LogView>("memLog")->toPlainText().split(QLatin1Char('\n'));
 }
 
 bool WizardFixture::WaitForCleaning() const
