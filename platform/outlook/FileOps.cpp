@@ -1,5 +1,7 @@
 #include "platform/outlook/FileOps.h"
 
+#include "platform/win32/FileReplace.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -212,12 +214,9 @@ bool FileOps::SyncFileSystem(const std::string& path)
 
 bool FileOps::SyncDirectory(const std::string& directory)
 {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    const int error = SyncFolder(directory);
+    errno = error;
+    return error == 0;
 }
 
 bool FileOps::WriteNew(const std::string& directory, const std::string& name, std::string_view data,
@@ -252,21 +251,9 @@ bool FileOps::WriteNew(const std::string& directory, const std::string& name, st
 
 bool FileOps::Replace(const std::string& path, std::string_view data, QString* problem)
 {
-    struct stat st;
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    const std::string directory = DirectoryOf(path);
-    std::string temporary;
-    if (!WriteTemporary(directory, NameOf(path), data, mode, &temporary, problem))
-        return false;
-    // The creation mode went through the umask; the replacement keeps the original's permissions.
-    ::chmod(temporary.c_str(), mode);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        *problem = ErrorText(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (!SyncDirectory(directory)) {
-        *problem = ErrorText(errno);
+    const int error = ReplaceFileContent(path, data, 0600);
+    if (error != 0) {
+        *problem = ErrorText(error);
         return false;
     }
     return true;
@@ -275,9 +262,12 @@ bool FileOps::Replace(const std::string& path, std::string_view data, QString* p
 bool FileOps::MoveInto(const std::string& path, const std::string& directory, const std::string& name,
                        std::string* finalName, QString* problem)
 {
+    // Through a symbolic link the file it names moves; the link, which would name nothing, goes
+    // once the file is safely in its new place.
+    const std::string file = FollowFileLinks(path);
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const std::string candidate = NameVariant(name, attempt);
-        const int error = LinkNoReplace(path, Join(directory, candidate));
+        const int error = LinkNoReplace(file, Join(directory, candidate));
         if (error == EEXIST)
             continue;
         if (error == EXDEV) {
@@ -285,7 +275,7 @@ bool FileOps::MoveInto(const std::string& path, const std::string& directory, co
             // rather than nowhere.
             std::string content;
             std::string written;
-            if (!ReadFile(path, &content, nullptr, problem) ||
+            if (!ReadFile(file, &content, nullptr, problem) ||
                 !WriteNew(directory, name, content, &written, problem))
                 return false;
             if (!Remove(path, problem)) {
@@ -301,10 +291,12 @@ bool FileOps::MoveInto(const std::string& path, const std::string& directory, co
             *problem = ErrorText(error);
             return false;
         }
-        if (!SyncDirectory(directory) || !SyncDirectory(DirectoryOf(path))) {
+        if (!SyncDirectory(directory) || !SyncDirectory(DirectoryOf(file))) {
             *problem = ErrorText(errno);
             return false;
         }
+        if (!RemoveLink(path, file, problem))
+            return false;
         if (finalName)
             *finalName = candidate;
         return true;
@@ -315,11 +307,23 @@ bool FileOps::MoveInto(const std::string& path, const std::string& directory, co
 
 bool FileOps::Remove(const std::string& path, QString* problem)
 {
-    if (::unlink(path.c_str()) != 0) {
+    const std::string file = FollowFileLinks(path);
+    if (::unlink(file.c_str()) != 0) {
         *problem = ErrorText(errno);
         return false;
     }
-    if (!SyncDirectory(DirectoryOf(path))) {
+    if (!SyncDirectory(DirectoryOf(file))) {
+        *problem = ErrorText(errno);
+        return false;
+    }
+    return RemoveLink(path, file, problem);
+}
+
+bool FileOps::RemoveLink(const std::string& path, const std::string& file, QString* problem)
+{
+    if (file == path)
+        return true;
+    if (::unlink(path.c_str()) != 0 || !SyncDirectory(DirectoryOf(path))) {
         *problem = ErrorText(errno);
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The file operations the store is built on, each with the care a store needs: reads that never
 // block or run away on an odd file, and writes that are on disk (file and directory entry
-// synced) when they return, or that fail leaving nothing half done.
+// synced) when they return, or that fail leaving nothing half done. A symbolic link to a file
+// stays a link: what is read, replaced, moved or removed is the file it names (FileReplace.h).
 
 #include <QString>
 
@@ -41,13 +42,16 @@ public:
     // Syncs the file system that holds `path`.
     static bool SyncFileSystem(const std::string& path);
     // Replaces the file's content atomically (temporary file, sync, rename, directory sync),
-    // keeping its permissions.
+    // keeping its permissions: ReplaceFileContent (platform/win32/FileReplace.h). Through a
+    // symbolic link the file it names is replaced; the link stays.
     static bool Replace(const std::string& path, std::string_view data, QString* problem);
     // Moves a file into `directory` under `name` (or a free variant) without replacing anything.
-    // Across file systems the file is copied and synced before the original goes.
+    // Across file systems the file is copied and synced before the original goes. Through a
+    // symbolic link the file it names is moved, and then the link is removed.
     static bool MoveInto(const std::string& path, const std::string& directory, const std::string& name,
                          std::string* finalName, QString* problem);
-    // Removes a file and syncs its directory.
+    // Removes a file and syncs its directory; through a symbolic link the file it names, and then
+    // the link.
     static bool Remove(const std::string& path, QString* problem);
     static bool SyncDirectory(const std::string& directory);
     // Creates the directory and its missing parents with mode 0700.
@@ -66,4 +70,9 @@ public:
     // "stem-2.ext" for attempt 2 and so on; attempt 1 is the name itself.
     static std::string NameVariant(const std::string& name, int attempt);
     static QString ErrorText(int error);
+
+private:
+    // Removes the link `path` once the file it named, `file`, has gone (nothing when `path` is
+    // no link), and syncs its directory.
+    static bool RemoveLink(const std::string& path, const std::string& file, QString* problem);
 };

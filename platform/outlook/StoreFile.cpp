@@ -3,6 +3,7 @@
 #include "platform/outlook/ContentHash.h"
 #include "platform/outlook/RawProperties.h"
 #include "platform/outlook/StandinLog.h"
+#include "platform/win32/FileReplace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -430,8 +431,11 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
         }
     }
 
+    // The folder that lists the file holds its journal; through a symbolic link, the folder of
+    // the file it names is where the file is rewritten or moved from.
     const std::string directory = FileOps::DirectoryOf(m_path);
     if (!FileOps::Writable(directory) || !FileOps::Writable(m_path) ||
+        !FileOps::Writable(FileOps::DirectoryOf(FollowFileLinks(m_path))) ||
         (!deletedItems.empty() && !FileOps::Writable(deletedItems))) {
         *problem = QStringLiteral("the folder or file cannot be written");
         return DeleteOutcome::NotWritable;

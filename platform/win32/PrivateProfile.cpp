@@ -1,15 +1,15 @@
 #include "platform/win32/PrivateProfile.h"
 
+#include "platform/win32/FileReplace.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +60,10 @@ FileState ReadFile(const std::string& path, std::string& text, mode_t* mode)
     return FileState::Read;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view text)
 {
@@ -71,7 +74,10 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -106,7 +112,8 @@ ParsedLine ParseLine(std::string_view line)
     if (text.front() == '[') {
         std::size_t close = text.find(']');
         parsed.kind = LineKind::Section;
-        parsed.name = Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        parsed.name =
+            Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
         return parsed;
     }
     std::size_t equals = text.find('=');
@@ -135,9 +142,9 @@ struct Location
     bool sectionFound = false;
     bool keyFound = false;
     Line keyLine;
-    std::string_view keyName;  // as the file spells it
-    std::string_view value;    // trimmed
-    std::size_t insertAt = 0;  // after the section's last key line, else after its header
+    std::string_view keyName; // as the file spells it
+    std::string_view value;   // trimmed
+    std::size_t insertAt = 0; // after the section's last key line, else after its header
 };
 
 Location FindKey(std::string_view text, std::string_view section, std::string_view key, bool stopAtKey)
@@ -201,7 +208,10 @@ bool EndsWithBlankLine(std::string_view text)
     return Trim(text.substr(lineFeed == std::string_view::npos ? 0 : lineFeed + 1)).empty();
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 bool IsWritableSection(std::string_view section)
 {
@@ -210,53 +220,8 @@ bool IsWritableSection(std::string_view section)
 
 bool IsWritableKey(std::string_view key)
 {
-    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos && key.front() != '[' &&
-           key.front() != ';' && key.front() != '#';
-}
-
-// A symbolic link stays a link: the file it names is the one replaced.
-std::string FollowLinks(const std::string& fileName)
-{
-    namespace fs = std::filesystem;
-    fs::path path(fileName);
-    std::error_code error;
-    for (int hop = 0; hop < 40 && fs::is_symlink(path, error); ++hop) {
-        fs::path target = fs::read_symlink(path, error);
-        if (error)
-            break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path.string();
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t count = write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-// Writes the whole new content to a temporary file beside the target and renames it over the
-// target, so the file is either the old or the new one, whenever the program stops.
-bool ReplaceFile(const std::string& path, std::string_view content, mode_t mode)
-{
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    std::string temporary = (folder.empty() ? std::string(".") : folder) + "/.profile-XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool written = WriteAll(fd, content) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (written && rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temporary.c_str());
-    return false;
+    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
+           key.front() != '[' && key.front() != ';' && key.front() != '#';
 }
 
 } // namespace
@@ -294,7 +259,8 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!IsWritableSection(sectionName) || !IsWritableKey(keyName) || (value && HasLineBreak(value)))
         return 0;
 
-    const std::string path = FollowLinks(fileName);
+    // A symbolic link stays a link: the file it names is the one read and replaced.
+    const std::string path = FollowFileLinks(fileName);
     std::string text;
     mode_t mode = kNewFileMode;
     const FileState state = ReadFile(path, text, &mode);
@@ -341,5 +307,5 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     }
     if (state == FileState::Read && updated == text)
         return 1;
-    return ReplaceFile(path, updated, mode) ? 1 : 0;
+    return ReplaceFileContent(path, updated, mode) == 0 ? 1 : 0;
 }

@@ -22,9 +22,10 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 // existing key line is rewritten where it stands, a new key goes after the last key of the
 // section's first occurrence, a new section goes to the end of the file; a missing file is created
 // (mode 0600). A null value removes the key. New lines take the line ends the file already uses.
-// The file is replaced at once (a temporary file renamed over it), so it is never half-written;
-// a symbolic link is followed and stays in place.
+// The file is replaced through ReplaceFileContent (FileReplace.h): never half-written, on disk
+// when the call returns; a symbolic link is followed and stays in place.
 // Returns 0, changing nothing, when the file exists but cannot be read, cannot be replaced, a name
 // or value would break the line format (line breaks, "]" in a section, "=" in a key, a key starting
 // with "[", ";" or "#"), or the section or key is null or empty. Else non-zero.
-BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName);

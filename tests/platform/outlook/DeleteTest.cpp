@@ -5,10 +5,13 @@
 
 #include "platform/outlook/OutlookItem.h"
 
+#include "TempFolder.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -179,6 +182,41 @@ TEST_F(DeleteTest, CopiesOfARecurringEventKeepTheirOwnExceptions)
     EXPECT_EQ(Read("Calendar/export.ics"), Calendar(newer));
     EXPECT_EQ(Read("Deleted Items/weekly.ics"),
               Calendar(master("20240101T000000Z") + moved("25") + moved("11")));
+}
+
+TEST_F(DeleteTest, ThroughALinkTheFileItNamesIsChangedAndTheLinkStays)
+{
+    // The store's folder links to files kept elsewhere, as a user links an address book in.
+    const std::string elsewhere = Home() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    WriteWholeFile(elsewhere + "/export.vcf", Contacts(3, "c"));
+    WriteWholeFile(elsewhere + "/single.vcf", VCard("s", "FN:Single\r\n"));
+    Write("Contacts/keep.vcf", VCard("k", "FN:Kept\r\n"));
+    for (const char* name : {"export.vcf", "single.vcf"})
+        ASSERT_EQ(::symlink((elsewhere + "/" + name).c_str(), (Store() + "/Contacts/" + name).c_str()), 0);
+    {
+        const std::vector<DispatchRef> items = Items(Folder(10));
+        ASSERT_EQ(items.size(), 5u);
+        for (const DispatchRef& item : items) {
+            const QString name = item.Text(u"FullName");
+            if (name == QStringLiteral("c 1") || name == QStringLiteral("Single")) {
+                EXPECT_EQ(item.CallMethod(u"Delete"), S_OK);
+            }
+        }
+    }
+    // The linked export is rewritten where it lies, and the link still names it.
+    EXPECT_TRUE(std::filesystem::is_symlink(Store() + "/Contacts/export.vcf"));
+    EXPECT_EQ(ReadWholeFile(elsewhere + "/export.vcf"),
+              VCard("c0", "FN:c 0\r\n") + VCard("c2", "FN:c 2\r\n"));
+    // The linked single item moves into Deleted Items itself; the link, naming nothing now, goes.
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/single.vcf"));
+    EXPECT_FALSE(std::filesystem::is_symlink(Store() + "/Contacts/single.vcf"));
+    EXPECT_FALSE(std::filesystem::is_symlink(Store() + "/Deleted Items/single.vcf"));
+    EXPECT_EQ(Read("Deleted Items/single.vcf"), VCard("s", "FN:Single\r\n"));
+    EXPECT_EQ(Names(10), (QStringList{QStringLiteral("c 0"), QStringLiteral("c 2"), QStringLiteral("Kept")}));
+    QStringList deleted = Names(3);
+    deleted.sort();
+    EXPECT_EQ(deleted, (QStringList{QStringLiteral("Single"), QStringLiteral("c 1")}));
 }
 
 TEST_F(DeleteTest, AnItemChangedSinceItWasReadIsRefusedAndNothingChanges)
