@@ -1,5 +1,7 @@
 #include "platform/outlook/StandinLog.h"
 
+#include "platform/outlook/TerminalText.h"
+
 #include <cstdio>
 
 namespace {
@@ -17,7 +19,8 @@ void StandinLog::Report(const QString& message)
         sink(message);
         return;
     }
-    const QByteArray line = "pimstore: " + message.toUtf8() + '\n';
+    // Messages name users' files, whose names may hold control characters.
+    const QByteArray line = "pimstore: " + TerminalText::Escape(message).toUtf8() + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in's own diagnostic channel: what it had to skip or could not do, one line each on
-// standard error ("pimstore: ..."). A test or a tool can take the lines instead. Passwords never
-// reach this channel.
+// standard error ("pimstore: ...", control characters escaped as TerminalText does). A test or a
+// tool can take the lines instead. Passwords never reach this channel.
 
 #include <QString>
 

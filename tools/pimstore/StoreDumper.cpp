@@ -3,6 +3,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/outlook/OleDate.h"
 #include "platform/outlook/OutlookMembers.h"
+#include "platform/outlook/TerminalText.h"
 
 namespace {
 // Sub-folders deeper than this are not followed (the store refuses loops already; this guards
@@ -38,25 +39,6 @@ IDispatch* CallForObject(IDispatch* object, std::u16string_view name, WORD kind,
     return result.pdispVal; // the variant's reference passes to the caller
 }
 
-QString Escape(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\t'))
-            out += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else if (c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A property as the object model reports it, as text: dates as "YYYY-MM-DD HH:MM:SS" (empty for
 // Outlook's "no date"), bools as 1 or 0. False when the item has no such member.
 bool Property(IDispatch* item, std::u16string_view name, QString* text)
@@ -70,7 +52,7 @@ bool Property(IDispatch* item, std::u16string_view name, QString* text)
     switch (value.vt) {
     case VT_BSTR: {
         const std::u16string_view view = BstrView(value.bstrVal);
-        *text = Escape(QString::fromUtf16(view.data(), int(view.size())));
+        *text = TerminalText::Escape(QString::fromUtf16(view.data(), int(view.size())));
         break;
     }
     case VT_I4:

@@ -172,6 +172,32 @@ TEST_F(PimstoreToolTest, DemoDataIsTheSameForASeedAndHoldsDuplicates)
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^Contacts/Imported\t"))).size() == 6);
 }
 
+TEST_F(PimstoreToolTest, ControlCharactersCannotReachTheTerminal)
+{
+    // A name that would retitle the terminal window, clear the screen and ring its bell; C1
+    // controls (here CSI, U+009B) act like ESC sequences on some terminals.
+    Write("Contacts/hostile.vcf",
+          VCard("h", "FN:Evil\x1b]0;owned\x07 \x1b[2J\x7f\xc2\x9b!\r\nN:Evil;\x1b[31m\r\n"));
+    Write("Contacts/Red\x1b[31mFolder/x.vcf", VCard("x", "FN:Inside\r\n"));
+    Write("Contacts/bad\x1b[2J.vcf", "no vCard at all\r\n");
+    for (const QStringList& extra : {QStringList(), QStringList{QStringLiteral("--all")}}) {
+        const ToolRun dump = Pimstore(
+            QStringList{QStringLiteral("dump"), QStringLiteral("Outlook"), QStringLiteral("contacts")} +
+            extra);
+        ASSERT_EQ(dump.status, 0);
+        for (const QString& output : {dump.out, dump.err})
+            for (const QChar c : output)
+                EXPECT_TRUE(c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+                            !(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0)))
+                    << "control character " << c.unicode();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("Evil\\x1b]0;owned\\x07 \\x1b[2J\\x7f\\u009b!")))
+            << dump.out.toStdString();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("Contacts/Red\\x1b[31mFolder\t")))
+            << dump.out.toStdString();
+        EXPECT_TRUE(dump.err.contains(QStringLiteral("bad\\x1b[2J.vcf"))) << dump.err.toStdString();
+    }
+}
+
 TEST_F(PimstoreToolTest, TheDocumentationHoldsTheMemberTable)
 {
     const ToolRun members = Pimstore({QStringLiteral("members")});
