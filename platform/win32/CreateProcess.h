@@ -2,9 +2,8 @@
 // Process creation as the launcher calls it on Windows: start a program file and do not wait for it.
 //
 // Only what the callers use is supported: the program is started with no argument besides its own
-// path, in the caller's environment and current folder. The new process is never waited for by the
-// caller, and it never lingers as a zombie: a small detached thread reaps exactly that child when it
-// ends (see CreateProcess.cpp for why a thread and not a SIGCHLD handler or a double fork).
+// path, in the caller's environment and current folder. It is started by StartProcess
+// (ProcessStart.h): never waited for by the caller, and never left as a zombie.
 
 #include "platform/win32/WinHandles.h"
 
@@ -34,6 +33,6 @@ struct PROCESS_INFORMATION
 // Returns non-zero once the program runs; 0, with errno set and nothing started, when the program
 // cannot be started (missing, not executable, not a file, bad arguments).
 BOOL CreateProcessA(const char* lpApplicationName, char* lpCommandLine, void* lpProcessAttributes,
-                    void* lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags, void* lpEnvironment,
-                    const char* lpCurrentDirectory, STARTUPINFOA* lpStartupInfo,
+                    void* lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
+                    void* lpEnvironment, const char* lpCurrentDirectory, STARTUPINFOA* lpStartupInfo,
                     PROCESS_INFORMATION* lpProcessInformation);

@@ -1,12 +1,11 @@
 #include "platform/win32/ShellExecute.h"
 
+#include "platform/win32/ProcessStart.h"
+
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,22 +22,9 @@ std::string& OpenerProgram()
     return program;
 }
 
-HINSTANCE Result(std::intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
-
-// Runs in the forked opener process, so it calls only what is safe after fork in a threaded program.
-[[noreturn]] void ExecOpener(char* const argv[])
+HINSTANCE Result(std::intptr_t code)
 {
-    struct sigaction standard;
-    std::memset(&standard, 0, sizeof(standard));
-    standard.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &standard, nullptr);
-    sigaction(SIGCHLD, &standard, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    setsid(); // the opener outlives the program and takes no signals meant for its terminal
-    execv(argv[0], argv);
-    _exit(127);
+    return reinterpret_cast<HINSTANCE>(code);
 }
 
 } // namespace
@@ -50,29 +36,24 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
     if ((verb && std::strcmp(verb, "open") != 0) || (parameters && *parameters))
         return Result(kNoAssociation);
 
-    // Everything the child needs is prepared before fork: after it, no allocation is safe.
-    std::string program = OpenerProgram();
-    std::string argument = file[0] == '-' ? std::string("./") + file : std::string(file);
-    char* const argv[] = {program.data(), argument.data(), nullptr};
-
-    pid_t intermediate = fork();
-    if (intermediate < 0)
+    ProcessStart start;
+    start.arguments = {OpenerProgram(), file[0] == '-' ? std::string("./") + file : std::string(file)};
+    // The opener outlives the program: it keeps none of its descriptors and takes no signals meant
+    // for its terminal.
+    start.inheritDescriptors = false;
+    start.newSession = true;
+    switch (StartProcess(start, nullptr)) {
+    case 0:
+        return Result(kStarted);
+    case EAGAIN:
+    case ENOMEM:
         return Result(kOutOfResources);
-    if (intermediate == 0) {
-        pid_t opener = fork();
-        if (opener == 0)
-            ExecOpener(argv);
-        _exit(opener < 0 ? 1 : 0);
+    default:
+        return Result(kNoAssociation); // no opener that can run: nothing can open the file
     }
-    // The intermediate process ends at once; waiting for it is not waiting for the opener.
-    int status = 0;
-    while (waitpid(intermediate, &status, 0) < 0) {
-        if (errno != EINTR) {
-            status = 0; // already reaped elsewhere (SIGCHLD ignored): it did its work
-            break;
-        }
-    }
-    return Result(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kStarted : kOutOfResources);
 }
 
-void SetShellOpenerForTesting(const char* program) { OpenerProgram() = program ? program : kDesktopOpener; }
+void SetShellOpenerForTesting(const char* program)
+{
+    OpenerProgram() = program ? program : kDesktopOpener;
+}

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::intptr_t Code(HINSTANCE result) { return reinterpret_cast<std::intptr_t>(result); }
+std::intptr_t Code(HINSTANCE result)
+{
+    return reinterpret_cast<std::intptr_t>(result);
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -24,30 +29,6 @@ std::vector<std::string> Lines(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// Children of this process that have ended and were never reaped. The intermediate process
-// carries this program's own name, as it never runs another program.
-int OwnZombies()
-{
-    std::string ownName;
-    std::getline(std::ifstream("/proc/self/comm"), ownName);
-    int zombies = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string stat;
-        std::getline(std::ifstream(entry.path() / "stat"), stat);
-        std::size_t close = stat.rfind(')');
-        std::size_t open = stat.find('(');
-        if (close == std::string::npos || open == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        long parent = 0;
-        rest >> state >> parent;
-        if (state == 'Z' && parent == getpid() && stat.substr(open + 1, close - open - 1) == ownName)
-            ++zombies;
-    }
-    return zombies;
 }
 
 class ShellExecuteTest : public ::testing::Test
@@ -95,7 +76,7 @@ TEST_F(ShellExecuteTest, TextStartingWithADashIsNoOption)
     EXPECT_EQ(record[3], "[./--help]");
 }
 
-TEST_F(ShellExecuteTest, OpenerIsNotWaitedForAndLeavesNoZombie)
+TEST_F(ShellExecuteTest, OpenerIsNotWaitedForAndIsReapedWhenItEnds)
 {
     RecordingOpener opener(m_folder, true);
     SetShellOpenerForTesting(opener.Program().c_str());
@@ -104,10 +85,28 @@ TEST_F(ShellExecuteTest, OpenerIsNotWaitedForAndLeavesNoZombie)
     opener.Release();
     std::vector<std::string> record = Lines(opener.WaitForRecord());
     ASSERT_EQ(record.size(), 4u) << "the opener was never released";
-    // The opener is not this process's child, so it can never become its zombie; the intermediate
-    // process has been reaped.
-    EXPECT_NE(record[1], std::to_string(getpid()));
-    EXPECT_EQ(OwnZombies(), 0);
+    // Once it has ended it is reaped: a zombie would keep its process entry while this program runs.
+    const std::string entry = "/proc/" + record[0];
+    bool gone = false;
+    for (int i = 0; i < 3000 && !gone; ++i) {
+        gone = !std::filesystem::exists(entry);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(ShellExecuteTest, AnOpenerThatCannotRunIsAFailedStart)
+{
+    WriteWholeFile(m_folder.File("not-executable"), "#!/bin/sh\nexit 0\n");
+    ::chmod(m_folder.File("not-executable").c_str(), 0644);
+    std::filesystem::create_directory(m_folder.File("folder"));
+    for (const std::string& opener :
+         {m_folder.File("missing"), m_folder.File("not-executable"), m_folder.File("folder")}) {
+        SCOPED_TRACE(opener);
+        SetShellOpenerForTesting(opener.c_str());
+        EXPECT_LE(Code(ShellExecuteA(nullptr, "open", "document.html", nullptr, nullptr, 5)), 32);
+    }
 }
 
 TEST_F(ShellExecuteTest, OnlyOpeningAFileIsOffered)
