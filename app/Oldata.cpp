@@ -212,9 +212,6 @@ TfmOLData::TfmOLData(QWidget* parent) : QWidget(parent), m_ui(new Ui::TfmOLData)
         connect(list, &QTreeView::doubleClicked, this, [this, kind] { lvDblClick(kind); });
         connect(m_allBoxes[kind], &QCheckBox::clicked, this, [this, kind] { cbAllClick(kind); });
     }
-    // Every tab in the weight of the chosen one, so that a caption never outgrows its tab.
-    m_ui->pData->setStyleSheet(QStringLiteral("QTabBar::tab { font-weight: bold; }"));
-
     connect(m_ui->btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
     connect(m_ui->btnSelAll, &QPushButton::clicked, this, [this] { btnSelAllClick(); });
     connect(m_ui->btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });

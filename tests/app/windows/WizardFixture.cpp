@@ -82,9 +82,10 @@ QString WizardFixture::Todo(const QString& summary, const QString& modified)
 
 QString WizardFixture::Note(const QString& summary, const QString& modified)
 {
-    return Calendar(QStringLiteral("VJOURNAL"),
-                    QStringLiteral("UID:%1\r\nDTSTAMP:%3\r\nSUMMARY:%2\r\nLAST-MODIFIED:%3\r\n")
-                        .arg(Uid(summary, modified), summary, modified));
+    return Calendar(
+        QStringLiteral("VJOURNAL"),
+        QStringLiteral("UID:%1\r\nDTSTAMP:%3\r\nSUMMARY:%2\r\nDESCRIPTION:%2\r\nLAST-MODIFIED:%3\r\n")
+            .arg(Uid(summary, modified), summary, modified));
 }
 
 void WizardFixture::cleanup()

@@ -16,11 +16,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -423,6 +425,65 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Deletion failed.")), 1);
         QVERIFY(log.contains(QStringLiteral("\t1 duplicate contact items deleted.")));
         QVERIFY(Files("Contacts").contains(QStringLiteral("ann-early.vcf")));
+    }
+
+    void doubleClickOpensTheItemsViewer_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("contact") << int(Contacts) << "lvAddr"
+                                 << "TfmAddrDetail"
+                                 << "edtFirst"
+                                 << "Ann";
+        QTest::newRow("calendar") << int(Calendar) << "lvDate"
+                                  << "TfmDateDetail"
+                                  << "edtDesc"
+                                  << "Team meeting";
+        QTest::newRow("task") << int(Tasks) << "lvTask"
+                              << "TfmTodoDetail"
+                              << "edtDesc"
+                              << "Write report";
+        QTest::newRow("note") << int(Notes) << "lvNote"
+                              << "TfmNoteDetail"
+                              << "memNotes"
+                              << "Idea";
+    }
+    void doubleClickOpensTheItemsViewer()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, list);
+        QFETCH(QString, viewer);
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        WriteStore();
+        OpenReview();
+        Control<QTabWidget>("pData")->setCurrentIndex(kind);
+        auto* view = fmMain->DataPage()->findChild<QTreeView*>(list);
+        QVERIFY(view);
+        QString shownClass;
+        QString shownText;
+        Modal::QueueDialogAnswer([&](QDialog& dialog) {
+            shownClass = QString::fromLatin1(dialog.metaObject()->className());
+            QWidget* field = dialog.findChild<QWidget*>(control);
+            if (auto* edit = qobject_cast<QLineEdit*>(field))
+                shownText = edit->text();
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(field))
+                shownText = memo->toPlainText();
+            return QDialog::Rejected;
+        });
+        // Double-clicking empty space below the rows opens nothing.
+        const QPoint below(20, view->viewport()->height() - 5);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, below);
+        QVERIFY(shownClass.isEmpty());
+
+        const QRect firstRow = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, firstRow.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, firstRow.center());
+        QCOMPARE(shownClass, viewer);
+        QCOMPARE(shownText, text);
     }
 
     void helpOpensTheGuideBesideTheProgram()
