@@ -5,9 +5,16 @@
 //
 // It makes a demo store with pimstore in a scratch folder (the real settings and stores are neither
 // read nor changed), walks the wizard with Next, Next as a user would, and saves source.png,
-// review.png and clean.png into OUTPUT_FOLDER.
+// review.png and clean.png into OUTPUT_FOLDER, with options.png, contact.png and debug.png of the
+// criteria dialog, a contact's viewer and the Troubleshooting dialog taken on the review step.
 
+#include "app/Addrdetail.h"
+#include "app/Debugger.h"
+#include "app/Dupoption.h"
 #include "app/Main.h"
+#include "app/Oldata.h"
+#include "app/RecordListModel.h"
+#include "common/records/PimRecords.h"
 #include "platform/outlook/OutlookStandin.h"
 #include "resources/BlueGlass.h"
 
@@ -76,6 +83,28 @@ int main(int argc, char* argv[])
     bool saved = Save(window, output + QStringLiteral("/source.png"));
     QTest::mouseClick(next, Qt::LeftButton);
     saved = saved && Save(window, output + QStringLiteral("/review.png"));
+    {
+        TfmDupOption options(window);
+        options.UpdateData(false);
+        options.show();
+        saved = saved && QTest::qWaitForWindowExposed(&options) &&
+                Save(&options, output + QStringLiteral("/options.png"));
+    }
+    if (const RecordListModel* contacts = window->DataPage()->ListModel(0);
+        contacts && contacts->Count() > 0) {
+        TfmAddrDetail viewer(window);
+        viewer.SetRecord(static_cast<OlAddrRec*>(contacts->Record(0))->Owner);
+        viewer.show();
+        saved = saved && QTest::qWaitForWindowExposed(&viewer) &&
+                Save(&viewer, output + QStringLiteral("/contact.png"));
+    }
+    {
+        TfmDebug debug(window);
+        debug.UpdateData(false);
+        debug.show();
+        saved = saved && QTest::qWaitForWindowExposed(&debug) &&
+                Save(&debug, output + QStringLiteral("/debug.png"));
+    }
     QTest::mouseClick(next, Qt::LeftButton);
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pbDel"));
     if (!QTest::qWaitFor([bar] { return bar->value() == 100; }, 30000))
