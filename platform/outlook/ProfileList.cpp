@@ -148,6 +148,7 @@ bool ProfileList::Load(QString* problem)
         const QString path = Value(lines, line.section, QStringLiteral("Path"));
         profile.path =
             path.isEmpty() ? FileOps::Join(DataRoot(), profile.name.toStdString()) : ResolvePath(path);
+        profile.pathConfigured = !path.isEmpty();
         profile.contacts = ResolvePath(Value(lines, line.section, QStringLiteral("Contacts")));
         profile.calendar = ResolvePath(Value(lines, line.section, QStringLiteral("Calendar")));
         profile.tasks = ResolvePath(Value(lines, line.section, QStringLiteral("Tasks")));

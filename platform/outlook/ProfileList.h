@@ -20,6 +20,7 @@ struct Profile
 {
     QString name;
     std::string path;                             // the store's directory
+    bool pathConfigured = false;                  // named by Path=, rather than the default place
     std::string contacts, calendar, tasks, notes; // default folders kept elsewhere, or empty
     QString passwordHash;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +70,9 @@ StoreFile::~StoreFile()
     auto& files = Registry();
     if (auto entry = files.find(m_path); entry != files.end() && entry->second.expired())
         files.erase(entry);
-    if (m_journalEntries > 0) {
+    // Only deletions of this process are carried out here: reading changes nothing, so a journal
+    // found from an earlier run waits for the next deletion in the file.
+    if (m_journalWritten && m_journalEntries > 0) {
         QString problem;
         if (!Compact(&problem))
             StandinLog::Report(QStringLiteral("could not rewrite %1 without its deleted items (%2); "
@@ -186,11 +189,10 @@ bool StoreFile::LoadJournal(std::vector<BlockRef>* entries) const
     if (!matches) {
         // The file was rewritten after the journal was started (by the stand-in's own rewrite,
         // cut short before the journal went, or by another program): its deletions are not those
-        // of this content. Their copies are in Deleted Items already.
-        StandinLog::Report(QStringLiteral("dropped the deletion journal of %1: it does not match the file")
+        // of this content. Their copies are in Deleted Items already. The journal goes with the
+        // next deletion in the file; reading leaves it.
+        StandinLog::Report(QStringLiteral("ignored the deletion journal of %1: it does not match the file")
                                .arg(FileOps::Display(m_path)));
-        ::unlink(journal.c_str());
-        FileOps::SyncDirectory(FileOps::DirectoryOf(m_path));
         entries->clear();
         return false;
     }
@@ -208,6 +210,7 @@ void StoreFile::DropJournal()
     if (::unlink(journal.c_str()) == 0)
         FileOps::SyncDirectory(FileOps::DirectoryOf(m_path));
     m_journalEntries = 0;
+    m_journalWritten = false;
 }
 
 bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
@@ -219,23 +222,9 @@ bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
         m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
     if (unchanged)
         return true;
-    const bool ownJournal = m_journalFd >= 0;
-    Adopt(*content, identity, journalListed || ownJournal);
-    if (m_journalEntries > 0 && !ownJournal) {
-        // Deletions of an earlier run that did not get to rewrite the file: finish them now.
-        QString compactProblem;
-        if (!Compact(&compactProblem)) {
-            StandinLog::Report(QStringLiteral("could not finish the deletions in %1: %2")
-                                   .arg(FileOps::Display(m_path), compactProblem));
-        } else if (m_gone) {
-            content->clear();
-            m_blocks.clear();
-        } else if (!FileOps::ReadFile(m_path, content, &identity, problem)) {
-            return false;
-        } else {
-            Adopt(*content, identity, false);
-        }
-    }
+    // Deletions of an earlier run that did not get to rewrite the file are applied, not carried
+    // out: the next deletion in the file does that.
+    Adopt(*content, identity, journalListed || m_journalWritten);
     return true;
 }
 
@@ -315,7 +304,14 @@ bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
     bool created = false;
     if (m_journalFd < 0) {
         if (m_journalEntries > 0) {
-            m_journalFd = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            // Carrying on a journal of an earlier run: a last line that a crash cut short stays
+            // a line of its own, which no reader takes for a deletion.
+            m_journalFd = ::open(journal.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+            struct stat st;
+            char last = '\n';
+            if (m_journalFd >= 0 && ::fstat(m_journalFd, &st) == 0 && st.st_size > 0 &&
+                ::pread(m_journalFd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+                text = "\n";
         } else {
             ::unlink(journal.c_str()); // a leftover that matched nothing
             m_journalFd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
@@ -334,9 +330,13 @@ bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
                 std::to_string(state.block.end - state.block.begin) + " " + ContentHash::Hex(state.hash) +
                 "\n";
     }
+    m_journalWritten = true;
     if (!FileOps::WriteAll(m_journalFd, text) || ::fsync(m_journalFd) != 0 ||
         (created && !FileOps::SyncDirectory(directory))) {
         *problem = FileOps::ErrorText(errno);
+        // Opened afresh for the next line, which then starts behind whatever this one left.
+        ::close(m_journalFd);
+        m_journalFd = -1;
         return false;
     }
     return true;

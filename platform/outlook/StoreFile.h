@@ -13,7 +13,8 @@
 //   Deleted Items already, show again rather than getting lost.
 // - The file itself is rewritten once, without the journalled items (temporary file, sync,
 //   rename, directory sync), when the last user of it lets go (at the latest when the connection
-//   closes), or when it is next opened after a crash; then the journal is removed. Deleting 5,000
+//   closes); then the journal is removed. After a crash the journal stays: readers apply it
+//   (reading changes nothing), and the next deletion in the file carries it on. Deleting 5,000
 //   items of one file costs 5,000 journal lines and one rewrite, not 5,000 rewrites.
 // A crash between any two steps leaves each item in its folder, in Deleted Items, or both.
 
@@ -127,4 +128,5 @@ private:
     bool m_crlf = true;
     int m_journalFd = -1;
     std::size_t m_journalEntries = 0;
+    bool m_journalWritten = false; // this process appended to the journal: it rewrites the file
 };

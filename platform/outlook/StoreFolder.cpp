@@ -38,8 +38,10 @@ Listing List(const std::string& path)
     Listing listing;
     DIR* directory = ::opendir(path.c_str());
     if (!directory) {
-        StandinLog::Report(QStringLiteral("cannot read folder %1: %2")
-                               .arg(FileOps::Display(path), FileOps::ErrorText(errno)));
+        // A folder of the store that was never made holds nothing; reading does not make it.
+        if (errno != ENOENT)
+            StandinLog::Report(QStringLiteral("cannot read folder %1: %2")
+                                   .arg(FileOps::Display(path), FileOps::ErrorText(errno)));
         return listing;
     }
     while (const dirent* entry = ::readdir(directory)) {

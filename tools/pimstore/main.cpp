@@ -129,15 +129,6 @@ int Profiles()
     return kOk;
 }
 
-bool CreateFolders(const Profile& profile, QString* problem)
-{
-    PimStore store(profile);
-    for (const int number : {10, 9, 13, 12, 3})
-        if (store.DefaultFolder(number, problem).empty())
-            return false;
-    return true;
-}
-
 int Init(const QStringList& args)
 {
     if (args.size() < 2)
@@ -180,7 +171,8 @@ int Init(const QStringList& args)
         if (profile.passwordHash.isEmpty())
             return Fail(QStringLiteral("could not hash the password"));
     }
-    if (!ProfileList::Save(profile, &problem) || !CreateFolders(profile, &problem))
+    profile.pathConfigured = true; // the file names it from now on
+    if (!ProfileList::Save(profile, &problem) || !PimStore(profile).CreateStore(&problem))
         return Fail(problem);
     std::cout << profile.name.toStdString() << "\t" << profile.path << "\n";
     return kOk;
@@ -235,7 +227,7 @@ int Demo(const QStringList& args)
     std::string folders[4];
     const int numbers[4] = {10, 9, 13, 12};
     for (int i = 0; i < 4; ++i) {
-        folders[i] = store.DefaultFolder(numbers[i], &problem);
+        folders[i] = store.MakeDefaultFolder(numbers[i], &problem);
         if (folders[i].empty())
             return Fail(problem);
         const StoreFolder folder(folders[i]);

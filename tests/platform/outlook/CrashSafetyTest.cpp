@@ -57,7 +57,7 @@ protected:
             Calendar("BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
                      "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" +
                      events));
-        ASSERT_TRUE(Folder(3));
+        fs::create_directories(Store() + "/Deleted Items");
     }
 
     // In a child process: deletes every item of Contacts and Calendar, in a random order, until
@@ -172,7 +172,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsNothingIsLostAndEveryFileParses)
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
         }
-        // The files as the killed process left them, before any reader finishes its work.
+        // The files as the killed process left them; reading changes none of them.
         journalsLeft += Exists("Contacts/.export.vcf.pimstore-journal") ||
                         Exists("Calendar/.export.ics.pimstore-journal");
         ExpectEveryFileParses();
@@ -186,7 +186,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsNothingIsLostAndEveryFileParses)
     }
     // The kills must have hit work in progress for the test to mean anything.
     EXPECT_GE(killedWhileWorking, 3);
-    // Some kills left deletions only in a journal, which the next reader carried out.
+    // Some kills left deletions only in a journal, which readers applied and a later run carried on.
     EXPECT_GE(journalsLeft, 1);
 
     // A last run to the end empties both folders; everything is in Deleted Items.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -33,6 +34,24 @@ protected:
         for (int i = 0; i < count; ++i)
             text += VCard(prefix + std::to_string(i), "FN:" + prefix + " " + std::to_string(i) + "\r\n");
         return text;
+    }
+
+    // Deletes the Contacts items at `indexes` (in walk order) in a child process that ends before
+    // it lets go of them, as a crash would: their deletions stay in the file's journal.
+    void DeleteAndCrash(const std::vector<int>& indexes) const
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::vector<DispatchRef> items = Items(Folder(10));
+            bool ok = true;
+            for (const int index : indexes)
+                ok = ok && std::size_t(index) < items.size() &&
+                     items[std::size_t(index)].CallMethod(u"Delete") == S_OK;
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
     std::uint64_t Inode(const std::string& relative) const
@@ -296,7 +315,7 @@ TEST_F(DeleteTest, AFolderOrFileThatCannotBeWrittenRefusesAndNothingChanges)
     Write("Contacts/Locked/ann.vcf", VCard("ann", "FN:Ann\r\n"));
     Write("Contacts/Locked/export.vcf", Contacts(2, "c"));
     Write("Contacts/Open/ro.vcf", Contacts(2, "r"));
-    ASSERT_TRUE(Folder(3)); // Deleted Items exists before the permissions change
+    std::filesystem::create_directories(Store() + "/Deleted Items"); // before the permissions change
     for (const char* folder : {"", "/data", "/data/pimstore", "/data/pimstore/Outlook",
                                "/data/pimstore/Outlook/Contacts", "/data/pimstore/Outlook/Contacts/Open"})
         ::chmod((Home() + folder).c_str(), 0777);
@@ -323,45 +342,59 @@ TEST_F(DeleteTest, AFolderOrFileThatCannotBeWrittenRefusesAndNothingChanges)
     EXPECT_FALSE(Exists("Contacts/Open/.ro.vcf.pimstore-journal"));
 }
 
-TEST_F(DeleteTest, AJournalLeftByACrashIsCarriedOutByTheNextReader)
+TEST_F(DeleteTest, AJournalLeftByACrashIsAppliedByReadersAndCarriedOnByTheNextDelete)
 {
-    const std::string original = Contacts(4, "c");
+    const std::string original = Contacts(5, "c");
     Write("Contacts/export.vcf", original);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::vector<DispatchRef> items = Items(Folder(10));
-        const bool ok = items.size() == 4 && items[1].CallMethod(u"Delete") == S_OK &&
-                        items[3].CallMethod(u"Delete") == S_OK;
-        ::_exit(ok ? 0 : 1); // gone before the file could be rewritten
+    DeleteAndCrash({1, 3});
+    // The crash came while the journal's last line was being written.
+    const std::string journal = Store() + "/Contacts/.export.vcf.pimstore-journal";
+    {
+        std::ofstream cut(journal, std::ios::binary | std::ios::app);
+        cut << "DEL 12";
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Read("Contacts/export.vcf"), original);
-    EXPECT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
     EXPECT_EQ(FilesIn("Deleted Items").size(), 2u);
 
-    EXPECT_EQ(Names(10), (QStringList{QStringLiteral("c 0"), QStringLiteral("c 2")}));
-    EXPECT_EQ(Read("Contacts/export.vcf"), VCard("c0", "FN:c 0\r\n") + VCard("c2", "FN:c 2\r\n"));
+    // Every reader applies the journal, and leaves file and journal as they are.
+    const std::string journalText = ReadWholeFile(journal);
+    EXPECT_EQ(Names(10), (QStringList{QStringLiteral("c 0"), QStringLiteral("c 2"), QStringLiteral("c 4")}));
+    EXPECT_EQ(Read("Contacts/export.vcf"), original);
+    EXPECT_EQ(ReadWholeFile(journal), journalText);
+
+    // The next deletion in the file carries the journal on past its cut line, even if it too
+    // ends in a crash.
+    DeleteAndCrash({1});
+    EXPECT_EQ(Names(10), (QStringList{QStringLiteral("c 0"), QStringLiteral("c 4")}));
+    EXPECT_EQ(Read("Contacts/export.vcf"), original);
+
+    // A deletion that gets to the end rewrites the file without all of them.
+    {
+        const std::vector<DispatchRef> items = Items(Folder(10));
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[1].CallMethod(u"Delete"), S_OK);
+    }
+    EXPECT_EQ(Read("Contacts/export.vcf"), VCard("c0", "FN:c 0\r\n"));
     EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    EXPECT_EQ(Names(3).size(), 4);
 }
 
-TEST_F(DeleteTest, AJournalThatNoLongerMatchesItsFileIsDroppedAndItsItemsShowAgain)
+TEST_F(DeleteTest, AJournalThatNoLongerMatchesItsFileIsIgnoredAndItsItemsShowAgain)
 {
     Write("Contacts/export.vcf", Contacts(3, "c"));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::vector<DispatchRef> items = Items(Folder(10));
-        ::_exit(items.size() == 3 && items[0].CallMethod(u"Delete") == S_OK ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    DeleteAndCrash({0});
     // Another program rewrites the file meanwhile.
     Write("Contacts/export.vcf", Contacts(3, "c") + VCard("new", "FN:Added elsewhere\r\n"));
     EXPECT_EQ(Names(10).size(), 4);
-    EXPECT_TRUE(Reported(QStringLiteral("dropped the deletion journal")));
-    EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    EXPECT_TRUE(Reported(QStringLiteral("ignored the deletion journal")));
     // The item deleted before is in Deleted Items as well: shown twice, never lost.
     EXPECT_EQ(Names(3), QStringList{QStringLiteral("c 0")});
+    // Reading left the journal; the next deletion in the file drops it and starts afresh.
+    EXPECT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    {
+        const std::vector<DispatchRef> items = Items(Folder(10));
+        ASSERT_EQ(items.size(), 4u);
+        EXPECT_EQ(items[3].CallMethod(u"Delete"), S_OK);
+    }
+    EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    EXPECT_EQ(Read("Contacts/export.vcf"), Contacts(3, "c"));
 }

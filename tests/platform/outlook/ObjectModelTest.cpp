@@ -162,21 +162,27 @@ class ObjectModelTest : public StoreFixture
 };
 } // namespace
 
-TEST_F(ObjectModelTest, DefaultFoldersAreTheStoreDirectoriesCreatedPrivate)
+TEST_F(ObjectModelTest, DefaultFoldersAreTheStoreDirectoriesMadePrivateOnlyToBeWritten)
 {
     const struct
     {
         int number;
         const char* name;
     } folders[] = {{3, "Deleted Items"}, {9, "Calendar"}, {10, "Contacts"}, {12, "Notes"}, {13, "Tasks"}};
+    // Reading a store that was never made finds empty folders, and makes none.
     for (const auto& expected : folders) {
         const DispatchRef folder = Folder(expected.number);
         ASSERT_TRUE(folder) << expected.number;
         EXPECT_EQ(folder.Text(u"Name"), QString::fromUtf8(expected.name));
-        struct stat st;
-        ASSERT_EQ(::stat((Store() + "/" + expected.name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u) << expected.name;
+        EXPECT_TRUE(Items(folder).empty());
+        EXPECT_FALSE(Exists(expected.name)) << expected.name;
     }
+    // Deleted Items is made, private to the user, when the first item goes there.
+    Write("Contacts/a.vcf", VCard("a", "FN:A\r\n"));
+    ASSERT_EQ(Items(Folder(10)).at(0).CallMethod(u"Delete"), S_OK);
+    struct stat st;
+    ASSERT_EQ(::stat((Store() + "/Deleted Items").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(ObjectModelTest, OtherFolderNumbersAndNamespaceTypesAreRefused)

@@ -3,8 +3,6 @@
 
 #include "tests/platform/outlook/StoreFixture.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -12,38 +10,9 @@
 #include <sys/stat.h>
 
 namespace {
-struct ToolRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 class PimstoreToolTest : public StoreFixture
 {
 protected:
-    ToolRun Pimstore(const QStringList& arguments, const QByteArray& input = QByteArray()) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(Home() + "/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(Home() + "/data"));
-        environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(PIMSTORE_PROGRAM), arguments);
-        ToolRun run;
-        if (!process.waitForStarted(10000))
-            return run;
-        process.write(input);
-        process.closeWriteChannel();
-        process.waitForFinished(120000);
-        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
     // A dump's lines without the EntryID column, which names the file an item lies in.
     static QStringList WithoutEntryIds(const QString& dump)
     {

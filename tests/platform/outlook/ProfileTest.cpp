@@ -95,6 +95,7 @@ TEST_F(ProfileTest, DefaultFoldersCanLieElsewhere)
     const std::string vdir = Home() + "/.contacts/personal";
     WriteProfiles("[Outlook]\nPath=" + Home() + "/store\nContacts=" + vdir + "\n");
     WriteAt(vdir + "/c.vcf", VCard("c", "FN:In a vdir\r\n"));
+    std::filesystem::create_directories(Home() + "/store"); // as pimstore init makes it
     const DispatchRef contacts = Folder(10);
     EXPECT_EQ(contacts.Text(u"Name"), QStringLiteral("personal"));
     const std::vector<DispatchRef> items = Items(contacts);
@@ -181,4 +182,47 @@ TEST_F(ProfileTest, ProfileNamesThatCannotBeSectionsOrFoldersAreRefused)
     QString problem;
     EXPECT_FALSE(ProfileList::Save(bad, &problem));
     EXPECT_FALSE(std::filesystem::exists(Home() + "/config/pimstore/profiles.ini"));
+}
+
+TEST_F(ProfileTest, AConfiguredFolderThatDoesNotExistIsAnErrorThatNamesIt)
+{
+    const std::string store = Home() + "/store";
+    const std::string typo = Home() + "/.contacts/defualt";
+    WriteProfiles("[Outlook]\nPath=" + store + "\nContacts=" + typo + "\n[Moved]\nPath=" + Home() +
+                  "/moved-away\n");
+    std::filesystem::create_directories(store);
+    const struct
+    {
+        const char* profile;
+        int number;
+        std::string missing;
+    } cases[] = {
+        {"Outlook", 10, typo},
+        {"Moved", 9, Home() + "/moved-away"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        ClearReports();
+        const DispatchRef nameSpace = NameSpace();
+        ASSERT_EQ(Logon(nameSpace, QString::fromLatin1(c.profile), QString()), S_OK);
+        HRESULT hr = S_OK;
+        EXPECT_FALSE(nameSpace.CallObject(u"GetDefaultFolder", {DispatchRef::Number(c.number)}, &hr));
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_TRUE(Reported(QStringLiteral("%1 does not exist").arg(QString::fromStdString(c.missing))))
+            << Reports().join('\n').toStdString();
+        EXPECT_FALSE(std::filesystem::exists(c.missing));
+    }
+
+    // A folder of the store that was never made reads as empty, and is not made by reading.
+    const DispatchRef calendar = Folder(9);
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar.Text(u"Name"), QStringLiteral("Calendar"));
+    EXPECT_TRUE(Items(calendar).empty());
+    EXPECT_TRUE(SubFolders(calendar).empty());
+    EXPECT_FALSE(std::filesystem::exists(store + "/Calendar"));
+    const ToolRun dump =
+        Pimstore({QStringLiteral("dump"), QStringLiteral("Outlook"), QStringLiteral("contacts")});
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_TRUE(dump.err.contains(QString::fromStdString(typo))) << dump.err.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(typo));
 }

@@ -4,6 +4,9 @@
 #include "platform/outlook/OutlookStandin.h"
 #include "platform/outlook/StandinLog.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -139,6 +142,28 @@ std::vector<DispatchRef> StoreFixture::Walk(const DispatchRef& folder, std::u16s
          object = collection.CallObject(u"GetNext"))
         objects.push_back(object);
     return objects;
+}
+
+ToolRun StoreFixture::Pimstore(const QStringList& arguments, const QByteArray& input) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString(Home()));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(Home() + "/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(Home() + "/data"));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PIMSTORE_PROGRAM), arguments);
+    ToolRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 bool StoreFixture::Reported(const QString& part) const

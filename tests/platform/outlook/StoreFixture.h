@@ -13,6 +13,15 @@
 #include <string>
 #include <vector>
 
+// What a run of the pimstore program gave: its exit status (-1 when it did not end normally) and
+// its output.
+struct ToolRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
 class StoreFixture : public ::testing::Test
 {
 protected:
@@ -45,6 +54,10 @@ protected:
     bool Reported(const QString& part) const;
 
     static std::string FixturePath(const std::string& fixture);
+
+    // Runs the pimstore program in the fixture's home, as a user would, with `input` on its
+    // standard input.
+    ToolRun Pimstore(const QStringList& arguments, const QByteArray& input = QByteArray()) const;
 
 private:
     std::string m_home;
