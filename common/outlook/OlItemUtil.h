@@ -8,12 +8,12 @@
 #include "common/misc/DispCmd.h"
 #include "common/misc/TextCut.h"
 #include "common/outlook/OlComm.h"
+#include "common/records/PimRecords.h"
 
 #include <cstdlib>
 #include <cstring>
 
-template <class Kind>
-class OlItemUtil : public OlBaseUtil
+template <class Kind> class OlItemUtil : public OlBaseUtil
 {
 public:
     using OlRec = typename Kind::OlRec;
@@ -63,7 +63,8 @@ public:
         folderId.lVal = Kind::kFolderId;
         VARIANT result;
         VariantInit(&result);
-        HRESULT hr = m_pNameSpace ? m_pNameSpace->CallMethod(u"GetDefaultFolder", &folderId, 1, &result) : E_FAIL;
+        HRESULT hr =
+            m_pNameSpace ? m_pNameSpace->CallMethod(u"GetDefaultFolder", &folderId, 1, &result) : E_FAIL;
         bool isFolder = SUCCEEDED(hr) && result.vt == VT_DISPATCH && result.pdispVal;
         if (isFolder) {
             delete m_pRootFolder;
@@ -163,8 +164,7 @@ protected:
 private:
     // Calls "GetFirst", then "GetNext", handing each object to `visit` with the reference the call
     // returned, until a call fails or returns no object.
-    template <class Visit>
-    static void WalkCollection(CDispCmd& collection, Visit visit)
+    template <class Visit> static void WalkCollection(CDispCmd& collection, Visit visit)
     {
         for (LPCOLESTR member = u"GetFirst";; member = u"GetNext") {
             VARIANT result;
@@ -182,7 +182,7 @@ private:
     // the record; if no record can hold it, it is given back.
     void AddItem(IDispatch* item, const char* folderName)
     {
-        auto* olRec = static_cast<OlRec*>(std::calloc(1, sizeof(OlRec)));
+        auto* olRec = static_cast<OlRec*>(AllocRecord(sizeof(OlRec)));
         if (!olRec) {
             item->Release();
             return;
@@ -193,16 +193,19 @@ private:
             item->Release();
             return;
         }
-        auto* commRec = static_cast<CommRec*>(std::calloc(1, sizeof(CommRec)));
+        auto* commRec = static_cast<CommRec*>(AllocRecord(sizeof(CommRec)));
         if (commRec) {
             Kind::Build(olRec, commRec);
             olRec->ItemDisp = item;
             commRec->SrcData = olRec;
             commRec->SrcSize = sizeof(OlRec);
-            // The collection copies both records; its copy now holds the item's reference.
-            m_pDataMgr->Add(commRec);
+            // The collection copies both records; its copy now holds the item's reference. When
+            // it could not, the reference is still ours to give back.
+            if (m_pDataMgr->Add(commRec))
+                ReportItemRead();
+            else
+                item->Release();
             std::free(commRec);
-            ReportItemRead();
         } else {
             item->Release();
         }

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 namespace {
-template <class CommRec>
-void FreeCommRecord(CommRec* rec)
+// Records still allowed before AllocRecord fails; negative: no limit.
+int g_recordsAllowed = -1;
+
+template <class CommRec> void FreeCommRecord(CommRec* rec)
 {
     if (!rec)
         return;
@@ -18,7 +20,33 @@ void FreeCommRecord(CommRec* rec)
 }
 } // namespace
 
-void FreeRecord(CommAddrRec* rec) { FreeCommRecord(rec); }
-void FreeRecord(CommDateRec* rec) { FreeCommRecord(rec); }
-void FreeRecord(CommTaskRec* rec) { FreeCommRecord(rec); }
-void FreeRecord(CommNoteRec* rec) { FreeCommRecord(rec); }
+void FreeRecord(CommAddrRec* rec)
+{
+    FreeCommRecord(rec);
+}
+void FreeRecord(CommDateRec* rec)
+{
+    FreeCommRecord(rec);
+}
+void FreeRecord(CommTaskRec* rec)
+{
+    FreeCommRecord(rec);
+}
+void FreeRecord(CommNoteRec* rec)
+{
+    FreeCommRecord(rec);
+}
+
+void* AllocRecord(std::size_t size)
+{
+    if (g_recordsAllowed == 0)
+        return nullptr;
+    if (g_recordsAllowed > 0)
+        --g_recordsAllowed;
+    return std::calloc(1, size);
+}
+
+void LimitRecordAllocationsForTesting(int allowed)
+{
+    g_recordsAllowed = allowed;
+}

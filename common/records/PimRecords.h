@@ -10,6 +10,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -348,6 +349,14 @@ struct CommNoteRec
     OlNoteRec* SrcData;
     int SrcSize;
 };
+
+// Memory for a record or a record copy, zero-filled; null when memory has run out. Records are
+// freed with free() (FreeRecord), so they come from the C heap, and all of them from here, so that
+// a test can make memory run out at any record.
+void* AllocRecord(std::size_t size);
+// For tests only: after `allowed` more records every AllocRecord returns null, until it is called
+// again; a negative number lifts the limit.
+void LimitRecordAllocationsForTesting(int allowed);
 
 // Free a common record allocated with malloc/calloc, its SrcData copy when both SrcData and
 // SrcSize are set, and the automation reference that copy holds. A null record is ignored.

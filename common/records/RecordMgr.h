@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-template <class CommRec>
-class CommRecordMgr
+template <class CommRec> class CommRecordMgr
 {
 public:
     CommRecordMgr() : m_pList(new CxList) {}
@@ -21,26 +20,33 @@ public:
     CommRecordMgr(const CommRecordMgr&) = delete;
     CommRecordMgr& operator=(const CommRecordMgr&) = delete;
 
-    // Stores a copy of `rec` and of its Outlook item record; returns the collection's copy, or none.
-    // The caller keeps its argument and the argument's SrcData block, but the automation reference
-    // in that block now belongs to the collection's copy.
+    // Stores a copy of `rec` and of its Outlook item record; returns the collection's copy. The
+    // caller keeps its argument and the argument's SrcData block, but the automation reference in
+    // that block now belongs to the collection's copy. Null when the copy cannot be made (memory
+    // has run out): then nothing is stored and the reference is still the caller's.
     CommRec* Add(const CommRec* rec)
     {
         if (!rec || !m_pList)
             return nullptr;
-        auto* copy = static_cast<CommRec*>(std::malloc(sizeof(CommRec)));
+        auto* copy = static_cast<CommRec*>(AllocRecord(sizeof(CommRec)));
         if (!copy)
             return nullptr;
         std::memcpy(copy, rec, sizeof(CommRec));
         copy->SrcData = nullptr;
         if (rec->SrcData && rec->SrcSize > 0) {
-            auto* block = static_cast<decltype(copy->SrcData)>(std::malloc(static_cast<std::size_t>(rec->SrcSize)));
-            if (block)
-                std::memcpy(static_cast<void*>(block), rec->SrcData, static_cast<std::size_t>(rec->SrcSize));
+            auto* block =
+                static_cast<decltype(copy->SrcData)>(AllocRecord(static_cast<std::size_t>(rec->SrcSize)));
+            if (!block) {
+                std::free(copy);
+                return nullptr;
+            }
+            std::memcpy(static_cast<void*>(block), rec->SrcData, static_cast<std::size_t>(rec->SrcSize));
             copy->SrcData = block;
         }
         if (!m_pList->Add(copy)) {
-            FreeRecord(copy);
+            // The copy gives up its block without the reference, which stays the caller's.
+            std::free(copy->SrcData);
+            std::free(copy);
             return nullptr;
         }
         return copy;

@@ -2,6 +2,7 @@
 #include "common/outlook/OlDate.h"
 #include "common/outlook/OlNote.h"
 #include "common/outlook/OlTask.h"
+#include "common/records/PimRecords.h"
 
 #include "ScriptedOutlook.h"
 
@@ -33,6 +34,37 @@ TEST_F(OlAdapterTest, ReadsAFolderIntoRecordPairsInOutlookOrder)
     EXPECT_EQ(adapter.GetDataMgr()->GetCount(), 2);
 }
 
+TEST_F(OlAdapterTest, WhenMemoryRunsOutEveryItemNotStoredIsGivenBack)
+{
+    const std::vector<DispatchObject*> contacts{Contact("Ann", "A"), Contact("Bob", "B"), Contact("Cy", "C")};
+    m_defaultFolders[10] = Folder("Contacts", {contacts.begin(), contacts.end()});
+    struct Unlimited
+    {
+        ~Unlimited() { LimitRecordAllocationsForTesting(-1); }
+    } unlimited;
+    // Each item takes four records: the adapter's pair, and the collection's copies of both.
+    // Memory runs out at every one of them in turn.
+    for (int allowed = 0; allowed <= 12; ++allowed) {
+        SCOPED_TRACE(allowed);
+        const std::size_t stored = std::size_t(allowed / 4);
+        {
+            OlAddrUtil adapter;
+            LimitRecordAllocationsForTesting(allowed);
+            adapter.Load();
+            LimitRecordAllocationsForTesting(-1);
+            EXPECT_EQ(std::size_t(adapter.GetDataMgr()->GetCount()), stored);
+            for (CommAddrRec* rec = adapter.GetDataMgr()->GetFirst(); rec;
+                 rec = adapter.GetDataMgr()->GetNext())
+                EXPECT_NE(rec->SrcData, nullptr);
+            // A stored item is held by its record; every other one was given back.
+            for (std::size_t i = 0; i < contacts.size(); ++i)
+                EXPECT_EQ(contacts[i]->RefCount(), i < stored ? 2u : 1u) << i;
+        }
+        for (DispatchObject* contact : contacts)
+            EXPECT_EQ(contact->RefCount(), 1u);
+    }
+}
+
 TEST_F(OlAdapterTest, MissingMembersCostOneCriticalLineEachAndTheItemIsStillAdded)
 {
     m_defaultFolders[10] = Folder("Contacts", {Contact("Ann", "Smith")});
@@ -45,7 +77,8 @@ TEST_F(OlAdapterTest, MissingMembersCostOneCriticalLineEachAndTheItemIsStillAdde
         if (line.critical && line.message.rfind("Failed to call IDispatch->GetIDsOfNames, Name=", 0) == 0)
             ++lookups;
     EXPECT_EQ(lookups, 75u);
-    EXPECT_EQ(CountMessages(m_log, "Failed to call IDispatch->GetIDsOfNames, Name=Account, hr=0x80020006"), 1);
+    EXPECT_EQ(CountMessages(m_log, "Failed to call IDispatch->GetIDsOfNames, Name=Account, hr=0x80020006"),
+              1);
 }
 
 TEST_F(OlAdapterTest, FolderFailuresAreLoggedAndTheWalkEndsAtANonObject)
@@ -63,7 +96,8 @@ TEST_F(OlAdapterTest, FolderFailuresAreLoggedAndTheWalkEndsAtANonObject)
     OlAddrUtil adapter;
     EXPECT_FALSE(adapter.Load());
     EXPECT_EQ(adapter.GetDataMgr()->GetCount(), 0);
-    EXPECT_EQ(CountMessages(m_log, "Failed to get the \"Items\" property of the Contact folder. hr=0x80070005"), 1);
+    EXPECT_EQ(
+        CountMessages(m_log, "Failed to get the \"Items\" property of the Contact folder. hr=0x80070005"), 1);
 }
 
 TEST_F(OlAdapterTest, SubFoldersAreReadDepthFirstOnlyWhenAsked)
@@ -101,7 +135,8 @@ TEST_F(OlAdapterTest, DeleteGoesThroughTheRecordsOwnItemInAnyOrder)
 
     EXPECT_FALSE(adapter.DeleteItem(byName["E"]));
     EXPECT_EQ(LastNames(adapter), (std::vector<std::string>{"B", "E"}));
-    EXPECT_EQ(CountMessages(m_log, "Failed to call the \"Delete\" metho to delete Contact item. hr=0x80004005"), 1);
+    EXPECT_EQ(
+        CountMessages(m_log, "Failed to call the \"Delete\" metho to delete Contact item. hr=0x80004005"), 1);
     EXPECT_FALSE(adapter.DeleteItem(nullptr));
 }
 

@@ -135,3 +135,25 @@ TEST(RecordMgr, EveryRecordGivesBackItsItemReferenceExactlyOnce)
     FreeRecord(static_cast<CommNoteRec*>(nullptr));
     EXPECT_EQ(item.ReleaseCalls(), 4u);
 }
+
+TEST(RecordMgr, ACopyThatCannotBeMadeStoresNothingAndLeavesTheReferenceWithTheCaller)
+{
+    struct Unlimited
+    {
+        ~Unlimited() { LimitRecordAllocationsForTesting(-1); }
+    } unlimited;
+    // Memory runs out at the copy of the common record, then at the copy of its Outlook record.
+    for (const int allowed : {0, 1}) {
+        SCOPED_TRACE(allowed);
+        CountingDispatch item;
+        CommAddrMgr mgr;
+        AdapterContact contact("Smith");
+        contact.ol->ItemDisp = &item;
+        LimitRecordAllocationsForTesting(allowed);
+        EXPECT_EQ(mgr.Add(&contact.comm), nullptr);
+        LimitRecordAllocationsForTesting(-1);
+        EXPECT_EQ(mgr.GetCount(), 0);
+        EXPECT_EQ(item.ReleaseCalls(), 0u);
+        EXPECT_NE(mgr.Add(&contact.comm), nullptr); // with memory again, the same record is stored
+    }
+}
