@@ -2,17 +2,14 @@
 
 #include "app/DupRules.h"
 #include "common/misc/CxIniUtil.h"
+#include "common/misc/DataFolder.h"
 #include "common/outlook/OlAddr.h"
 #include "common/outlook/OlDate.h"
 #include "common/outlook/OlNote.h"
 #include "common/outlook/OlTask.h"
-#include "platform/win32/AppDataFolder.h"
-#include "platform/win32/CreateDirectory.h"
 
 #include <cstring>
 #include <new>
-#include <string>
-#include <sys/stat.h>
 
 AppOption g_AppOption;
 
@@ -87,15 +84,6 @@ constexpr OptionKey kOptionKeys[] = {
     Flag("SubFolder", &AppOption::SubFolder, false),
 };
 
-// The folder exists afterwards: it was there already, or it has just been made.
-bool EnsureFolder(const std::string& path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    return CreateDirectoryA(path.c_str(), nullptr) || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
-}
-
 } // namespace
 
 void LoadAppOption()
@@ -103,7 +91,8 @@ void LoadAppOption()
     g_AppOption = AppOption{};
     for (const OptionKey& option : kOptionKeys) {
         if (option.flag)
-            g_AppOption.*option.flag = g_IniUtil.ReadBool(kOptionSection, option.key, option.defaultValue != 0);
+            g_AppOption.*option.flag =
+                g_IniUtil.ReadBool(kOptionSection, option.key, option.defaultValue != 0);
         else
             g_AppOption.*option.number = g_IniUtil.ReadInt(kOptionSection, option.key, option.defaultValue);
     }
@@ -122,21 +111,7 @@ void SaveAppOption()
 
 bool GetDataFolder(char* szPath)
 {
-    if (!szPath)
-        return false;
-    char dataHome[MAX_PATH];
-    if (SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
-                         dataHome) != 0)
-        return false;
-    const std::string company = std::string(dataHome) + "/quorvel/";
-    const std::string folder = company + "OL-Kestro/";
-    // Checked before anything is made, so a path that is too long leaves no half-built folders.
-    if (folder.size() > MAX_PATH - 1)
-        return false;
-    if (!EnsureFolder(company) || !EnsureFolder(folder))
-        return false;
-    std::memcpy(szPath, folder.c_str(), folder.size() + 1);
-    return true;
+    return GetProgramDataFolder("OL-Kestro", szPath);
 }
 
 // ---- Outlook objects --------------------------------------------------------------------------
@@ -151,8 +126,7 @@ CxList* g_pTaskDupList = nullptr;
 CxList* g_pNoteDupList = nullptr;
 
 namespace {
-template <class Adapter>
-auto DataMgrOf(Adapter* adapter) -> decltype(adapter->GetDataMgr())
+template <class Adapter> auto DataMgrOf(Adapter* adapter) -> decltype(adapter->GetDataMgr())
 {
     return adapter ? adapter->GetDataMgr() : nullptr;
 }
@@ -166,8 +140,7 @@ const DupScanSources kOutlookScanSources = {
     [] { return g_pTaskDupList; },         [] { return g_pNoteDupList; },
 };
 
-template <class Adapter>
-void Destroy(Adapter*& adapter)
+template <class Adapter> void Destroy(Adapter*& adapter)
 {
     delete adapter;
     adapter = nullptr;

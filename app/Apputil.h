@@ -73,7 +73,8 @@ void SaveAppOption();
 // Copies the data folder, <user data folder>/quorvel/OL-Kestro/ with its trailing "/", into
 // `szPath` (MAX_PATH bytes), creating each missing level with mode 0700. False, with nothing
 // copied, for a null buffer, when a level cannot be made, or when the path would be longer than
-// 259 characters.
+// 259 characters. Both programs find their data folder through GetProgramDataFolder
+// (common/misc/DataFolder.h).
 bool GetDataFolder(char* szPath);
 
 // ---- Outlook objects: the four adapters and the four duplicate lists the pages share --------

@@ -1,23 +1,17 @@
 #include "launcher/Apputil.h"
 
 #include "common/misc/CxIniUtil.h"
+#include "common/misc/DataFolder.h"
 #include "common/misc/WinUtil.h"
-#include "platform/win32/AppDataFolder.h"
-#include "platform/win32/CreateDirectory.h"
 #include "platform/win32/CreateProcess.h"
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <sys/stat.h>
 
 const AppItem g_AppList[APP_COUNT] = {
-    {"Microsoft Outlook", 1, "OLKestro", "imgOL"},
-    {"Outlook Express", 2, "WABKestro", "imgWab"},
-    {"Palm Desktop", 3, "PDKestro", "imgPD"},
-    {"Google Apps", 4, "GGKestro", "imgGG"},
-    {"Sage ACT!", 5, "ACTKestro", "imgACT"},
-    {"Lotus Notes", 6, "LNKestro", "imgLN"},
+    {"Microsoft Outlook", 1, "OLKestro", "imgOL"}, {"Outlook Express", 2, "WABKestro", "imgWab"},
+    {"Palm Desktop", 3, "PDKestro", "imgPD"},      {"Google Apps", 4, "GGKestro", "imgGG"},
+    {"Sage ACT!", 5, "ACTKestro", "imgACT"},       {"Lotus Notes", 6, "LNKestro", "imgLN"},
 };
 
 int g_AppID = 1;
@@ -26,12 +20,6 @@ namespace {
 
 constexpr const char* SECTION = "Kestro";
 constexpr const char* KEY_APPID = "AppID";
-
-bool FolderExists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace
 
@@ -46,23 +34,7 @@ const AppItem* FindAppItem(int nAppID)
 
 bool GetDataFolder(char* szPath)
 {
-    if (szPath == nullptr)
-        return false;
-    char szBase[MAX_PATH];
-    if (SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, szBase) < 0)
-        return false;
-
-    const std::string company = std::string(szBase) + "/quorvel/";
-    const std::string folder = company + "Kestro/";
-    if (folder.size() > MAX_PATH - 1)
-        return false;
-    if (!FolderExists(company) && !CreateDirectoryA(company.c_str(), nullptr))
-        return false;
-    if (!FolderExists(folder) && !CreateDirectoryA(folder.c_str(), nullptr))
-        return false;
-
-    std::memcpy(szPath, folder.c_str(), folder.size() + 1);
-    return true;
+    return GetProgramDataFolder("Kestro", szPath);
 }
 
 void LoadAppID()
@@ -99,7 +71,8 @@ bool StartApp()
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process;
     std::memset(&process, 0, sizeof(process));
-    return CreateProcessA(nullptr, szCommand, nullptr, nullptr, 1, 0, nullptr, nullptr, &startup, &process) != 0;
+    return CreateProcessA(nullptr, szCommand, nullptr, nullptr, 1, 0, nullptr, nullptr, &startup, &process) !=
+           0;
 }
 
 bool OpenHomePage()

@@ -25,7 +25,8 @@ const AppItem* FindAppItem(int nAppID);
 // Builds the launcher's data folder, the all-users data folder ($XDG_DATA_HOME, else ~/.local/share)
 // followed by "quorvel/Kestro/", creating each missing level, and copies it with its trailing "/"
 // into szPath (at least MAX_PATH bytes). False when szPath is null, when a level cannot be created
-// or when the path would exceed 259 characters.
+// or when the path would exceed 259 characters. Both programs find their data folder through
+// GetProgramDataFolder (common/misc/DataFolder.h).
 bool GetDataFolder(char* szPath);
 
 // Reads AppID from section Kestro of the settings file; a value outside 1 to 6 (or no number at
