@@ -1,53 +1,17 @@
 #include "platform/win32/AppDataFolder.h"
 
+#include "platform/win32/XdgFolders.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr HRESULT kSuccess = 0;
 constexpr HRESULT kFailure = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT kInvalidArgument = static_cast<HRESULT>(0x80070057u);
-
-bool IsAbsolute(const char* path) { return path && path[0] == '/'; }
-
-std::string HomeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (IsAbsolute(home))
-        return home;
-    // No usable $HOME: the account's home folder.
-    std::vector<char> buffer(16384);
-    passwd entry;
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        IsAbsolute(found->pw_dir))
-        return found->pw_dir;
-    return std::string();
-}
-
-std::string DataHome()
-{
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    if (IsAbsolute(dataHome)) {
-        folder = dataHome;
-    } else {
-        std::string home = HomeFolder();
-        if (home.empty())
-            return home;
-        folder = home + "/.local/share";
-    }
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
-}
 
 // Creates each missing level of an absolute path, private to the user.
 bool CreateLevels(const std::string& path)
@@ -77,7 +41,7 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path)
     path[0] = '\0';
     if ((folder & ~CSIDL_FLAG_CREATE) != CSIDL_COMMON_APPDATA)
         return kInvalidArgument;
-    const std::string dataHome = DataHome();
+    const std::string dataHome = XdgDataHome();
     if (dataHome.empty() || dataHome.size() > MAX_PATH - 1)
         return kFailure;
     if ((folder & CSIDL_FLAG_CREATE) && !CreateLevels(dataHome))

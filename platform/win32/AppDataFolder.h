@@ -1,6 +1,6 @@
 #pragma once
 // SHGetFolderPathA for the all-users application data folder: on the desktop that is the user's
-// data folder, $XDG_DATA_HOME, else ~/.local/share.
+// data folder, $XDG_DATA_HOME, else ~/.local/share (XdgDataHome, XdgFolders.h).
 
 #include "platform/win32/WinHandles.h"
 

@@ -1,6 +1,7 @@
 #include "platform/win32/PrivateProfile.h"
 
 #include "platform/win32/FileReplace.h"
+#include "platform/win32/IniDocument.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Larger files are not settings files: they read as missing and are never rewritten.
 constexpr std::int64_t kLargestFile = std::int64_t(1) << 30;
 // New files are private to the user, like the data folder that holds them.
@@ -60,170 +60,6 @@ FileState ReadFile(const std::string& path, std::string& text, mode_t* mode)
     return FileState::Read;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char FoldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    return true;
-}
-
-enum class LineKind
-{
-    Other, // blank, comment, no "=", or an empty key name
-    Section,
-    Key,
-};
-
-struct ParsedLine
-{
-    LineKind kind = LineKind::Other;
-    std::string_view name;
-    std::string_view value;
-};
-
-ParsedLine ParseLine(std::string_view line)
-{
-    ParsedLine parsed;
-    std::string_view text = Trim(line);
-    if (text.empty() || text.front() == ';' || text.front() == '#')
-        return parsed;
-    if (text.front() == '[') {
-        std::size_t close = text.find(']');
-        parsed.kind = LineKind::Section;
-        parsed.name =
-            Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-        return parsed;
-    }
-    std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
-        return parsed;
-    parsed.name = Trim(text.substr(0, equals));
-    if (parsed.name.empty())
-        return parsed;
-    parsed.kind = LineKind::Key;
-    parsed.value = Trim(text.substr(equals + 1));
-    return parsed;
-}
-
-// One line of the file: [begin, end) is its text without the LF (a CR before the LF stays in it);
-// next is where the following line begins.
-struct Line
-{
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::size_t next = 0;
-};
-
-// Where a key stands: in the first section of the name, its first line.
-struct Location
-{
-    bool sectionFound = false;
-    bool keyFound = false;
-    Line keyLine;
-    std::string_view keyName; // as the file spells it
-    std::string_view value;   // trimmed
-    std::size_t insertAt = 0; // after the section's last key line, else after its header
-};
-
-Location FindKey(std::string_view text, std::string_view section, std::string_view key, bool stopAtKey)
-{
-    Location location;
-    std::size_t pos = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
-    bool inSection = false;
-    while (pos < text.size()) {
-        std::size_t lineFeed = text.find('\n', pos);
-        Line line;
-        line.begin = pos;
-        line.end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-        line.next = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-        ParsedLine parsed = ParseLine(text.substr(line.begin, line.end - line.begin));
-        if (parsed.kind == LineKind::Section) {
-            if (inSection)
-                break; // the first section of the name has ended; later ones are not looked at
-            if (SameName(parsed.name, section)) {
-                inSection = true;
-                location.sectionFound = true;
-                location.insertAt = line.next;
-            }
-        } else if (inSection && parsed.kind == LineKind::Key) {
-            location.insertAt = line.next;
-            if (!location.keyFound && SameName(parsed.name, key)) {
-                location.keyFound = true;
-                location.keyLine = line;
-                location.keyName = parsed.name;
-                location.value = parsed.value;
-                if (stopAtKey)
-                    break;
-            }
-        }
-        pos = line.next;
-    }
-    return location;
-}
-
-std::string_view Unquote(std::string_view value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
-// The line end the file already uses; LF for a file without one.
-std::string_view LineEnd(std::string_view text)
-{
-    std::size_t lineFeed = text.find('\n');
-    return lineFeed != std::string_view::npos && lineFeed > 0 && text[lineFeed - 1] == '\r' ? "\r\n" : "\n";
-}
-
-bool EndsWithBlankLine(std::string_view text)
-{
-    if (text.empty() || text.back() != '\n')
-        return false;
-    text.remove_suffix(1);
-    if (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    std::size_t lineFeed = text.rfind('\n');
-    return Trim(text.substr(lineFeed == std::string_view::npos ? 0 : lineFeed + 1)).empty();
-}
-
-bool HasLineBreak(std::string_view text)
-{
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool IsWritableSection(std::string_view section)
-{
-    return !section.empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos;
-}
-
-bool IsWritableKey(std::string_view key)
-{
-    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
-           key.front() != '[' && key.front() != ';' && key.front() != '#';
-}
-
 } // namespace
 
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* returned,
@@ -233,15 +69,15 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
         return 0;
     // Windows drops the blanks at the end of the default, too.
     std::string_view result = defaultValue ? defaultValue : "";
-    while (!result.empty() && IsBlank(result.back()))
+    while (!result.empty() && (result.back() == ' ' || result.back() == '\t' || result.back() == '\r' ||
+                               result.back() == '\v' || result.back() == '\f'))
         result.remove_suffix(1);
 
     std::string text;
-    if (section && key && fileName && *fileName && ReadFile(fileName, text, nullptr) == FileState::Read) {
-        Location location = FindKey(text, Trim(section), Trim(key), true);
-        if (location.keyFound)
-            result = Unquote(location.value);
-    }
+    std::string value;
+    if (section && key && fileName && *fileName && ReadFile(fileName, text, nullptr) == FileState::Read &&
+        IniDocument(std::move(text)).Get(section, key, &value))
+        result = value;
     // A value holding a zero byte ends there, as the caller's text would.
     result = result.substr(0, result.find('\0'));
     std::size_t length = result.size() < size - 1 ? result.size() : size - 1;
@@ -254,10 +90,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 {
     if (!section || !key || !fileName || !*fileName)
         return 0;
-    const std::string_view sectionName = Trim(section);
-    const std::string_view keyName = Trim(key);
-    if (!IsWritableSection(sectionName) || !IsWritableKey(keyName) || (value && HasLineBreak(value)))
-        return 0;
+    IniDocument probe;
+    if (!probe.Set(section, key, value))
+        return 0; // a name or value that would break the file: nothing is read or written
 
     // A symbolic link stays a link: the file it names is the one read and replaced.
     const std::string path = FollowFileLinks(fileName);
@@ -267,45 +102,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (state == FileState::Unreadable)
         return 0; // never replace what could not be read: its content would be lost
 
-    const Location location = FindKey(text, sectionName, keyName, false);
-    const std::string_view lineEnd = LineEnd(text);
-    const std::string_view original = text;
-    std::string updated;
-    if (location.keyFound) {
-        const Line& line = location.keyLine;
-        if (!value) {
-            updated.append(original.substr(0, line.begin)).append(original.substr(line.next));
-        } else {
-            // The line's own CR, if any, stays with it.
-            std::size_t contentEnd = line.end;
-            if (contentEnd > line.begin && text[contentEnd - 1] == '\r')
-                --contentEnd;
-            updated.append(original.substr(0, line.begin))
-                .append(location.keyName)
-                .append("=")
-                .append(value)
-                .append(original.substr(contentEnd));
-        }
-    } else if (!value) {
-        return 1; // nothing to remove
-    } else if (location.sectionFound) {
-        const std::size_t at = location.insertAt;
-        updated.append(original.substr(0, at));
-        if (at > 0 && text[at - 1] != '\n')
-            updated.append(lineEnd);
-        updated.append(keyName).append("=").append(value).append(lineEnd).append(original.substr(at));
-    } else {
-        updated = text;
-        if (!updated.empty() && updated.back() != '\n')
-            updated.append(lineEnd);
-        std::string_view body = std::string_view(updated).substr(
-            updated.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0);
-        if (body.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos && !EndsWithBlankLine(updated))
-            updated.append(lineEnd);
-        updated.append("[").append(sectionName).append("]").append(lineEnd);
-        updated.append(keyName).append("=").append(value).append(lineEnd);
-    }
-    if (state == FileState::Read && updated == text)
-        return 1;
-    return ReplaceFileContent(path, updated, mode) == 0 ? 1 : 0;
+    IniDocument document(text);
+    document.Set(section, key, value);
+    if (document.Text() == text)
+        return 1; // nothing to change (or nothing to remove)
+    return ReplaceFileContent(path, document.Text(), mode) == 0 ? 1 : 0;
 }

@@ -2,11 +2,9 @@
 // GetPrivateProfileStringA / WritePrivateProfileStringA: keys in an INI file, read and written the
 // way the Windows profile functions do it.
 //
-// The file is "[Section]" lines followed by "Key=Value" lines. Section and key names compare
-// without regard to case (A-Z only) and with surrounding blanks ignored; the first section of a
-// name is the one used, and within it the first line of a key. Lines starting with ";" or "#",
-// lines without "=", blank lines and keys before the first section are never matched but always
-// kept. A UTF-8 byte-order mark, CR LF or LF line ends and any bytes at all are accepted.
+// The file's format and its rules are IniDocument's (IniDocument.h), the project's one INI reader
+// and writer: "[Section]" and "Key=Value" lines, names compared without regard to case (A-Z
+// only), the first section of a name and its first line of a key used, every other line kept.
 // Enumerating sections or keys (a null section or key name) is not offered: nothing of ours asks.
 
 #include "platform/win32/WinHandles.h"

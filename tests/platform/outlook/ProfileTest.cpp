@@ -5,6 +5,7 @@
 
 #include "platform/outlook/PasswordHash.h"
 #include "platform/outlook/ProfileList.h"
+#include "platform/win32/PrivateProfile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -225,4 +226,29 @@ TEST_F(ProfileTest, AConfiguredFolderThatDoesNotExistIsAnErrorThatNamesIt)
     EXPECT_EQ(dump.status, 1);
     EXPECT_TRUE(dump.err.contains(QString::fromStdString(typo))) << dump.err.toStdString();
     EXPECT_FALSE(std::filesystem::exists(typo));
+}
+
+TEST_F(ProfileTest, ProfilesIniIsReadByTheSameRulesAsTheProgramsSettings)
+{
+    // Each text names profile "Work"; its store is what the settings reader finds for Path.
+    const std::string texts[] = {
+        "\xEF\xBB\xBF[Work]\r\nPath=/from/a/marked/file\r\n",
+        "[Work]\nPath = \"/quoted path\" \n",
+        "[work]\nContacts=/c\n[WORK]\nPath=/only/in/the/second/section\n",
+        "Path=/before/any/section\n[ Work ]\n; Path=/commented\nPATH=/upper\nPath=/second/line\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        WriteProfiles(text);
+        char expected[256];
+        GetPrivateProfileStringA("Work", "Path", "", expected, sizeof(expected),
+                                 (Home() + "/config/pimstore/profiles.ini").c_str());
+        ProfileList profiles;
+        QString problem;
+        ASSERT_TRUE(profiles.Load(&problem)) << problem.toStdString();
+        const Profile* work = profiles.Find(QStringLiteral("Work"));
+        ASSERT_NE(work, nullptr);
+        EXPECT_EQ(work->path,
+                  *expected ? std::string(expected) : Home() + "/data/pimstore/" + work->name.toStdString());
+    }
 }
