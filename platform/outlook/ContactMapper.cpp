@@ -1,6 +1,6 @@
 #include "platform/outlook/ContactMapper.h"
 
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 #include "platform/outlook/RawProperties.h"
 
 #include <KContacts/Addressee>
@@ -329,7 +329,7 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
     values->SetText(MemberId::Body, contact.note());
     values->SetText(MemberId::Categories, contact.categories().join(QStringLiteral(", ")));
     if (contact.revision().isValid())
-        values->SetDate(MemberId::LastModificationTime, OleDate::FromDateTime(contact.revision()));
+        values->SetDate(MemberId::LastModificationTime, OutlookDate::FromDateTime(contact.revision()));
 
     if (found.group) {
         values->SetText(MemberId::DLName, fullName);
@@ -355,9 +355,9 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
 
     const QDateTime birthday = contact.birthday();
     if (birthday.isValid() && birthday.date().year() > 0)
-        values->SetDate(MemberId::Birthday, OleDate::FromDate(birthday.date()));
+        values->SetDate(MemberId::Birthday, OutlookDate::FromDate(birthday.date()));
     if (found.anniversary.isValid() && found.anniversary.year() > 0)
-        values->SetDate(MemberId::Anniversary, OleDate::FromDate(found.anniversary));
+        values->SetDate(MemberId::Anniversary, OutlookDate::FromDate(found.anniversary));
 
     int gender = GenderCode(contact.gender().gender());
     values->SetLong(MemberId::Gender, gender ? gender : found.gender);

@@ -1,6 +1,6 @@
 #include "platform/outlook/IncidenceMapper.h"
 
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 #include "platform/outlook/RawProperties.h"
 #include "platform/outlook/RecurrenceMapper.h"
 
@@ -38,8 +38,8 @@ int SensitivityOf(Incidence::Secrecy secrecy)
 double TaskDate(const QDateTime& moment, bool allDay)
 {
     if (!moment.isValid())
-        return OleDate::Missing;
-    return OleDate::FromDate(allDay ? moment.date() : OleDate::LocalDate(moment));
+        return OutlookDate::Missing;
+    return OutlookDate::FromDate(allDay ? moment.date() : OutlookDate::LocalDate(moment));
 }
 
 // "20130608T200410Z" (UTC) or without Z (floating, taken as local time).
@@ -81,8 +81,8 @@ void MapEvent(const Event& event, ItemValues* values)
             after = event.duration().end(start).date();
         if (after <= first)
             after = first.addDays(1);
-        startDate = OleDate::FromDate(first);
-        endDate = OleDate::FromDate(after);
+        startDate = OutlookDate::FromDate(first);
+        endDate = OutlookDate::FromDate(after);
         minutes = int(first.daysTo(after) * 24 * 60);
     } else {
         QDateTime end = start;
@@ -92,8 +92,8 @@ void MapEvent(const Event& event, ItemValues* values)
             end = event.duration().end(start);
         if (!end.isValid() || end < start)
             end = start;
-        startDate = OleDate::FromDateTime(start);
-        endDate = OleDate::FromDateTime(end);
+        startDate = OutlookDate::FromDateTime(start);
+        endDate = OutlookDate::FromDateTime(end);
         minutes = int(start.secsTo(end) / 60);
     }
     values->SetDate(MemberId::Start, startDate);
@@ -131,7 +131,7 @@ void MapTodo(const Todo& todo, ItemValues* values)
     if (const Alarm* alarm = FirstEnabledAlarm(todo)) {
         const QDateTime when = alarm->time();
         if (when.isValid())
-            values->SetDate(MemberId::ReminderTime, OleDate::FromDateTime(when));
+            values->SetDate(MemberId::ReminderTime, OutlookDate::FromDateTime(when));
         const bool audio = alarm->type() == Alarm::Audio;
         values->SetBool(MemberId::ReminderPlaySound, audio);
         values->SetBool(MemberId::ReminderOverrideDefault, audio && !alarm->audioFile().isEmpty());
@@ -207,10 +207,10 @@ ItemClass IncidenceMapper::Map(const Incidence& incidence, std::string_view text
         RecurrenceMapper::Map(incidence, values);
     }
     if (hasCreated)
-        values->SetDate(MemberId::CreationTime, OleDate::FromDateTime(incidence.created()));
+        values->SetDate(MemberId::CreationTime, OutlookDate::FromDateTime(incidence.created()));
     if (hasModified)
-        values->SetDate(MemberId::LastModificationTime, OleDate::FromDateTime(incidence.lastModified()));
+        values->SetDate(MemberId::LastModificationTime, OutlookDate::FromDateTime(incidence.lastModified()));
     else if (const QDateTime stamped = ParseStamp(stamp); stamped.isValid())
-        values->SetDate(MemberId::LastModificationTime, OleDate::FromDateTime(stamped));
+        values->SetDate(MemberId::LastModificationTime, OutlookDate::FromDateTime(stamped));
     return itemClass;
 }

@@ -4,7 +4,7 @@
 #include "platform/outlook/ContentHash.h"
 #include "platform/outlook/FileOps.h"
 #include "platform/outlook/IncidenceMapper.h"
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 #include "platform/outlook/RawProperties.h"
 #include "platform/outlook/StandinLog.h"
 
@@ -78,7 +78,7 @@ void Complete(const StoreFile& file, std::uint64_t firstHash, int occurrence, Pa
                    QString::fromLatin1(ContentHash::Hex(ContentHash::Of(identity)).c_str()));
     if (!values.Has(MemberId::LastModificationTime))
         values.SetDate(MemberId::LastModificationTime,
-                       OleDate::FromEpochSeconds(file.ModifiedNs() / 1000000000));
+                       OutlookDate::FromEpochSeconds(file.ModifiedNs() / 1000000000));
     values.Pack();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/outlook/ItemValues.h"
 
+#include "platform/outlook/OutlookDate.h"
+
 #include <cstring>
 
 namespace {
@@ -112,5 +114,5 @@ bool ItemValues::Bool(MemberId id) const
 double ItemValues::Date(MemberId id) const
 {
     const Slot* slot = Find(id);
-    return slot ? slot->number : OutlookMembers::MissingDate;
+    return slot ? slot->number : OutlookDate::Missing;
 }

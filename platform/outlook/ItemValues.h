@@ -33,7 +33,7 @@ public:
     std::u16string_view Text(MemberId id) const;
     std::int32_t Long(MemberId id) const;
     bool Bool(MemberId id) const;
-    // OutlookMembers::MissingDate when the member has no value.
+    // OutlookDate::Missing when the member has no value.
     double Date(MemberId id) const;
 
 private:

@@ -1,6 +1,6 @@
 #include "platform/outlook/OutlookItems.h"
 
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 #include "platform/outlook/OutlookItem.h"
 
 OutlookItems::OutlookItems(std::shared_ptr<PimStore> store, StoreFolder folder)
@@ -18,7 +18,7 @@ const MemberTable& OutlookItems::Members()
 
 HRESULT OutlookItems::GetFirst(const DISPPARAMS&, VARIANT* result)
 {
-    OleDate::RefreshLocalZone();
+    OutlookDate::RefreshLocalZone();
     m_files = m_folder.ItemFiles();
     m_nextFile = 0;
     m_pending.clear();

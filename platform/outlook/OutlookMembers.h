@@ -24,7 +24,7 @@ enum class MemberType : std::uint8_t
     Text, // VT_BSTR, empty ""
     Long, // VT_I4, empty 0
     Bool, // VT_BOOL, empty false
-    Date, // VT_DATE, empty 4501-01-01 (Outlook's "no date")
+    Date, // VT_DATE, empty 4501-01-01 (Outlook's "no date", OutlookDate::Missing)
 };
 
 namespace member_classes {
@@ -223,7 +223,5 @@ public:
     {
         return (Info(id).classes & (1u << unsigned(itemClass))) != 0;
     }
-    // The value a member reports when its source is absent.
-    static constexpr double MissingDate = 949998.0; // 4501-01-01 00:00
     static std::string_view TypeName(MemberType type);
 };

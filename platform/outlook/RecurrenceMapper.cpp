@@ -1,6 +1,6 @@
 #include "platform/outlook/RecurrenceMapper.h"
 
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 
 #include <KCalendarCore/Incidence>
 #include <KCalendarCore/Recurrence>
@@ -42,7 +42,7 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
     QDateTime startMoment = rule.startDt().isValid() ? rule.startDt() : incidence.dtStart();
     if (!startMoment.isValid() && incidence.type() == KCalendarCore::IncidenceBase::TypeTodo)
         startMoment = static_cast<const KCalendarCore::Todo&>(incidence).dtDue();
-    const QDate start = rule.allDay() ? startMoment.date() : OleDate::LocalDate(startMoment);
+    const QDate start = rule.allDay() ? startMoment.date() : OutlookDate::LocalDate(startMoment);
 
     int mask = 0;
     int position = 0;
@@ -112,7 +112,7 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
     if (type == kYearly || type == kYearNth)
         values->SetLong(MemberId::MonthOfYear, month);
     if (start.isValid())
-        values->SetDate(MemberId::PatternStartDate, OleDate::FromDate(start));
+        values->SetDate(MemberId::PatternStartDate, OutlookDate::FromDate(start));
 
     const int count = rule.duration();
     if (count < 0) {
@@ -131,5 +131,5 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
     }
     if (last.isValid())
         values->SetDate(MemberId::PatternEndDate,
-                        OleDate::FromDate(rule.allDay() ? last.date() : OleDate::LocalDate(last)));
+                        OutlookDate::FromDate(rule.allDay() ? last.date() : OutlookDate::LocalDate(last)));
 }

@@ -1,7 +1,7 @@
 #include "tools/pimstore/StoreDumper.h"
 
 #include "platform/com/ClassRegistry.h"
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 #include "platform/outlook/OutlookMembers.h"
 #include "platform/outlook/TerminalText.h"
 
@@ -62,7 +62,7 @@ bool Property(IDispatch* item, std::u16string_view name, QString* text)
         *text = value.boolVal ? QStringLiteral("1") : QStringLiteral("0");
         break;
     case VT_DATE:
-        *text = OleDate::Format(value.date);
+        *text = OutlookDate::Format(value.date);
         break;
     default:
         break;

@@ -5,7 +5,7 @@
 
 #include "tests/platform/outlook/StoreFixture.h"
 
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 
 namespace {
 class CalendarValuesTest : public StoreFixture
@@ -19,7 +19,7 @@ protected:
 
     static QString When(const DispatchRef& object, const char16_t* member)
     {
-        return OleDate::Format(object.Date(member));
+        return OutlookDate::Format(object.Date(member));
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(CalendarValuesTest, TimesInZonesUtcFloatingAndWholeDays)
     EXPECT_EQ(events[4].Long(u"Duration"), 3 * 24 * 60);
     // Without LAST-MODIFIED the DTSTAMP tells when the item last changed; no CREATED, no date.
     EXPECT_EQ(When(events[5], u"LastModificationTime"), QStringLiteral("2024-01-01 01:00:00"));
-    EXPECT_EQ(events[5].Date(u"CreationTime"), OleDate::Missing);
+    EXPECT_EQ(events[5].Date(u"CreationTime"), OutlookDate::Missing);
     EXPECT_FALSE(events[5].Bool(u"ReminderSet"));
 }
 
@@ -113,7 +113,7 @@ TEST_F(CalendarValuesTest, EveryRecurrenceKindInOutlooksPattern)
             EXPECT_EQ(When(pattern, u"PatternEndDate"), QString::fromLatin1(expected.endDate) + " 00:00:00");
             EXPECT_FALSE(pattern.Bool(u"NoEndDate"));
         } else {
-            EXPECT_EQ(pattern.Date(u"PatternEndDate"), OleDate::Missing); // 4501-01-01
+            EXPECT_EQ(pattern.Date(u"PatternEndDate"), OutlookDate::Missing); // 4501-01-01
             EXPECT_TRUE(pattern.Bool(u"NoEndDate"));
         }
     }
@@ -126,7 +126,7 @@ TEST_F(CalendarValuesTest, ANonRecurringAppointmentStillAnswersForAPattern)
     const DispatchRef pattern = events[0].CallObject(u"GetRecurrencePattern");
     ASSERT_TRUE(pattern);
     EXPECT_EQ(pattern.Type(u"RecurrenceType"), VT_I4);
-    EXPECT_EQ(pattern.Date(u"PatternEndDate"), OleDate::Missing);
+    EXPECT_EQ(pattern.Date(u"PatternEndDate"), OutlookDate::Missing);
 }
 
 TEST_F(CalendarValuesTest, TasksWithAndWithoutDueDatesPrioritiesClassesAndAlarms)
@@ -152,9 +152,9 @@ TEST_F(CalendarValuesTest, TasksWithAndWithoutDueDatesPrioritiesClassesAndAlarms
     EXPECT_FALSE(due.Bool(u"TeamTask"));
 
     const DispatchRef& noDue = tasks[1];
-    EXPECT_EQ(noDue.Date(u"DueDate"), OleDate::Missing);
-    EXPECT_EQ(noDue.Date(u"StartDate"), OleDate::Missing);
-    EXPECT_EQ(noDue.Date(u"ReminderTime"), OleDate::Missing);
+    EXPECT_EQ(noDue.Date(u"DueDate"), OutlookDate::Missing);
+    EXPECT_EQ(noDue.Date(u"StartDate"), OutlookDate::Missing);
+    EXPECT_EQ(noDue.Date(u"ReminderTime"), OutlookDate::Missing);
     EXPECT_EQ(noDue.Long(u"Importance"), 0);
     EXPECT_EQ(noDue.Long(u"Sensitivity"), 3);
     EXPECT_EQ(noDue.Long(u"Status"), 0);
@@ -199,7 +199,7 @@ TEST_F(CalendarValuesTest, JournalsAreNotesWithOutlooksColours)
     EXPECT_EQ(notes[0].Text(u"Subject"), QStringLiteral("Blue note"));
     EXPECT_EQ(notes[0].Text(u"Body"), QStringLiteral("Blue note\nwith text"));
     EXPECT_EQ(When(notes[0], u"LastModificationTime"), QStringLiteral("2024-03-05 11:15:00"));
-    EXPECT_EQ(notes[0].Date(u"CreationTime"), OleDate::Missing);
+    EXPECT_EQ(notes[0].Date(u"CreationTime"), OutlookDate::Missing);
     EXPECT_TRUE(notes[0].Bool(u"Saved"));
     EXPECT_EQ(notes[1].Text(u"Subject"), QStringLiteral("First line is the subject"));
     EXPECT_EQ(When(notes[1], u"LastModificationTime"), QStringLiteral("2024-03-06 12:15:00"));

@@ -3,7 +3,7 @@
 
 #include "tests/platform/outlook/StoreFixture.h"
 
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 
 namespace {
 struct Expected
@@ -36,7 +36,7 @@ protected:
                 EXPECT_EQ(contact.Long(e.member), std::atol(e.text)) << name.toStdString();
                 break;
             case VT_DATE:
-                EXPECT_EQ(OleDate::Format(contact.Date(e.member)).left(10), QString::fromUtf8(e.text))
+                EXPECT_EQ(OutlookDate::Format(contact.Date(e.member)).left(10), QString::fromUtf8(e.text))
                     << name.toStdString();
                 break;
             default:
@@ -105,8 +105,9 @@ TEST_F(ContactValuesTest, VCard21AsOutlookExportsIt)
                               {u"Hobby", ""},
                           });
     // REV 03:04:05 UTC is 04:04:05 in Berlin in January.
-    EXPECT_EQ(OleDate::Format(contact.Date(u"LastModificationTime")), QStringLiteral("2024-01-02 04:04:05"));
-    EXPECT_EQ(contact.Date(u"CreationTime"), OleDate::Missing);
+    EXPECT_EQ(OutlookDate::Format(contact.Date(u"LastModificationTime")),
+              QStringLiteral("2024-01-02 04:04:05"));
+    EXPECT_EQ(contact.Date(u"CreationTime"), OutlookDate::Missing);
 }
 
 TEST_F(ContactValuesTest, VCard30AsEvolutionWritesIt)
@@ -168,9 +169,9 @@ TEST_F(ContactValuesTest, VCard40WithItsOwnProperties)
                               {u"PersonalHomePage", "http://nomis80.org"},
                           });
     // A birthday without a year has no Outlook form.
-    EXPECT_EQ(contact.Date(u"Birthday"), OleDate::Missing);
+    EXPECT_EQ(contact.Date(u"Birthday"), OutlookDate::Missing);
     // No REV: the file's modification time stands in.
-    EXPECT_NE(contact.Date(u"LastModificationTime"), OleDate::Missing);
+    EXPECT_NE(contact.Date(u"LastModificationTime"), OutlookDate::Missing);
 }
 
 TEST_F(ContactValuesTest, GroupVCardsAreDistributionLists)

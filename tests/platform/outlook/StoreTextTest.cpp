@@ -3,7 +3,7 @@
 
 #include "platform/outlook/ComponentScanner.h"
 #include "platform/outlook/ContentHash.h"
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 #include "platform/outlook/RawProperties.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ std::vector<std::string> Names(std::string_view component)
 }
 } // namespace
 
-TEST(OleDateTest, DatesFollowTheAutomationRules)
+TEST(OutlookDateTest, DatesFollowTheAutomationRules)
 {
     const DateCase cases[] = {
         {0.0, "1899-12-30 00:00:00"},
@@ -49,23 +49,27 @@ TEST(OleDateTest, DatesFollowTheAutomationRules)
         {2.0 + 1.0 / 86400, "1900-01-01 00:00:01"},
     };
     for (const DateCase& c : cases)
-        EXPECT_EQ(OleDate::Format(c.ole), QString::fromLatin1(c.text)) << c.ole;
-    EXPECT_EQ(OleDate::FromLocal(QDate(1899, 12, 29), QTime(6, 0)), -1.25);
-    EXPECT_EQ(OleDate::FromDate(QDate(2024, 3, 1)), 45352.0);
-    EXPECT_EQ(OleDate::FromDate(QDate()), OleDate::Missing);
-    EXPECT_EQ(OleDate::Missing, OleDate::FromDate(QDate(4501, 1, 1)));
+        EXPECT_EQ(OutlookDate::Format(c.ole), QString::fromLatin1(c.text)) << c.ole;
+    EXPECT_EQ(OutlookDate::FromLocal(QDate(1899, 12, 29), QTime(6, 0)), -1.25);
+    EXPECT_EQ(OutlookDate::FromDate(QDate(2024, 3, 1)), 45352.0);
+    EXPECT_EQ(OutlookDate::FromDate(QDate()), OutlookDate::Missing);
+    EXPECT_EQ(OutlookDate::Missing, OutlookDate::FromDate(QDate(4501, 1, 1)));
+    // Years without an OLE date are no date.
+    EXPECT_EQ(OutlookDate::FromDate(QDate(10000, 1, 1)), OutlookDate::Missing);
+    EXPECT_EQ(OutlookDate::FromDate(QDate(99, 12, 31)), OutlookDate::Missing);
 }
 
-TEST(OleDateTest, MomentsAreGivenInLocalTime)
+TEST(OutlookDateTest, MomentsAreGivenInLocalTime)
 {
     ::setenv("TZ", "Europe/Berlin", 1);
-    OleDate::RefreshLocalZone();
+    OutlookDate::RefreshLocalZone();
     const QDateTime winter(QDate(2024, 1, 10), QTime(12, 0), Qt::UTC);
     const QDateTime summer(QDate(2024, 7, 10), QTime(12, 0), Qt::UTC);
-    EXPECT_EQ(OleDate::Format(OleDate::FromDateTime(winter)), QStringLiteral("2024-01-10 13:00:00"));
-    EXPECT_EQ(OleDate::Format(OleDate::FromDateTime(summer)), QStringLiteral("2024-07-10 14:00:00"));
-    EXPECT_EQ(OleDate::LocalDate(QDateTime(QDate(2024, 3, 15), QTime(23, 30), Qt::UTC)), QDate(2024, 3, 16));
-    EXPECT_EQ(OleDate::FromDateTime(QDateTime()), OleDate::Missing);
+    EXPECT_EQ(OutlookDate::Format(OutlookDate::FromDateTime(winter)), QStringLiteral("2024-01-10 13:00:00"));
+    EXPECT_EQ(OutlookDate::Format(OutlookDate::FromDateTime(summer)), QStringLiteral("2024-07-10 14:00:00"));
+    EXPECT_EQ(OutlookDate::LocalDate(QDateTime(QDate(2024, 3, 15), QTime(23, 30), Qt::UTC)),
+              QDate(2024, 3, 16));
+    EXPECT_EQ(OutlookDate::FromDateTime(QDateTime()), OutlookDate::Missing);
 }
 
 TEST(ComponentScannerTest, VCardsAreFoundAsByteRanges)

@@ -1,16 +1,20 @@
 #pragma once
 // Dates as Outlook's object model reports them: OLE Automation dates (days since 1899-12-30, the
-// fraction the time of day) in the local time zone, to whole seconds. Before 1899-12-30 the
-// fraction counts forward from the start of the day, so -1.25 is 1899-12-29 06:00.
+// fraction the time of day) in the local time zone, to whole seconds, and Outlook's "no date".
+// Dates and calendar fields are converted by the one OLE date conversion of the project
+// (VariantTimeToSystemTime and back, platform/win32/OleDate.h); this class adds the local time
+// zone and Qt's date types.
 
 #include <QDateTime>
 
-class OleDate
+class OutlookDate
 {
 public:
     // Outlook's "no date": 4501-01-01 00:00.
     static constexpr double Missing = 949998.0;
 
+    // The local date and time as an OLE date; Missing for an invalid date or a year outside 100
+    // to 9999.
     static double FromLocal(const QDate& date, const QTime& time);
     // Converts to local time first; an invalid date gives Missing.
     static double FromDateTime(const QDateTime& moment);

@@ -1,25 +1,31 @@
-#include "platform/outlook/OleDate.h"
+#include "platform/outlook/OutlookDate.h"
 
 #include "platform/win32/OleDate.h"
 
 #include <algorithm>
 #include <ctime>
 
-namespace {
-const QDate kEpoch(1899, 12, 30);
-constexpr double kSecondsPerDay = 86400.0;
-} // namespace
-
-double OleDate::FromLocal(const QDate& date, const QTime& time)
+double OutlookDate::FromLocal(const QDate& date, const QTime& time)
 {
     if (!date.isValid())
         return Missing;
-    const double days = double(kEpoch.daysTo(date));
-    const double fraction = time.isValid() ? (time.msecsSinceStartOfDay() / 1000) / kSecondsPerDay : 0.0;
-    return days < 0 ? days - fraction : days + fraction;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    SYSTEMTIME fields{};
+    fields.wYear = WORD(year > 0 && year < 65536 ? year : 0);
+    fields.wMonth = WORD(month);
+    fields.wDay = WORD(day);
+    if (time.isValid()) {
+        fields.wHour = WORD(time.hour());
+        fields.wMinute = WORD(time.minute());
+        fields.wSecond = WORD(time.second());
+    }
+    DATE ole = Missing;
+    // A year outside 100 to 9999 has no OLE date: no date.
+    return SystemTimeToVariantTime(&fields, &ole) ? ole : Missing;
 }
 
-double OleDate::FromDateTime(const QDateTime& moment)
+double OutlookDate::FromDateTime(const QDateTime& moment)
 {
     if (!moment.isValid())
         return Missing;
@@ -28,7 +34,7 @@ double OleDate::FromDateTime(const QDateTime& moment)
     return FromEpochSeconds(moment.toSecsSinceEpoch());
 }
 
-double OleDate::FromEpochSeconds(qint64 seconds)
+double OutlookDate::FromEpochSeconds(qint64 seconds)
 {
     // localtime_r, unlike QDateTime::toLocalTime, does not check the zone file on every call.
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -39,7 +45,7 @@ double OleDate::FromEpochSeconds(qint64 seconds)
                      QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)));
 }
 
-QDate OleDate::LocalDate(const QDateTime& moment)
+QDate OutlookDate::LocalDate(const QDateTime& moment)
 {
     if (!moment.isValid())
         return QDate();
@@ -52,17 +58,17 @@ QDate OleDate::LocalDate(const QDateTime& moment)
     return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-void OleDate::RefreshLocalZone()
+void OutlookDate::RefreshLocalZone()
 {
     ::tzset();
 }
 
-double OleDate::FromDate(const QDate& date)
+double OutlookDate::FromDate(const QDate& date)
 {
     return FromLocal(date, QTime(0, 0));
 }
 
-bool OleDate::ToLocal(double ole, QDate* date, QTime* time)
+bool OutlookDate::ToLocal(double ole, QDate* date, QTime* time)
 {
     SYSTEMTIME fields;
     if (!VariantTimeToSystemTime(ole, &fields))
@@ -72,7 +78,7 @@ bool OleDate::ToLocal(double ole, QDate* date, QTime* time)
     return true;
 }
 
-QString OleDate::Format(double ole)
+QString OutlookDate::Format(double ole)
 {
     QDate date;
     QTime time;
