@@ -39,6 +39,16 @@ struct Block
     const char* problem = nullptr; // why it cannot be read (always set for a stray block), or null
 };
 
+// Where one component of an item stands in its file, and what it held when read: what an item
+// keeps of its components, and what the deletion journal records.
+struct BlockRef
+{
+    std::int64_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint64_t hash = 0; // of the component's bytes (ContentHash)
+    friend bool operator==(const BlockRef&, const BlockRef&) = default;
+};
+
 // One VCALENDAR of a calendar file: its own property lines (VERSION, PRODID ...) lie between
 // headerBegin and headerEnd.
 struct CalendarFrame

@@ -18,8 +18,11 @@ const MemberTable& OutlookFolders::Members()
 
 HRESULT OutlookFolders::GetFirst(const DISPPARAMS& args, VARIANT* result)
 {
-    m_subFolders = m_folder.SubFolders();
+    // A walk right after Count uses the list Count made; any later one lists afresh.
+    if (!m_listed || m_walked)
+        m_subFolders = m_folder.SubFolders();
     m_listed = true;
+    m_walked = true;
     m_next = 0;
     return GetNext(args, result);
 }

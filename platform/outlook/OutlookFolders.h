@@ -22,7 +22,8 @@ private:
 
     std::shared_ptr<PimStore> m_store;
     StoreFolder m_folder;
-    bool m_listed = false;
+    bool m_listed = false; // m_subFolders holds the folder's sub-folders
+    bool m_walked = false; // a walk has used them
     std::vector<StoreFolder> m_subFolders;
     std::size_t m_next = 0;
 };

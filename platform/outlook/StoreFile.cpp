@@ -1,53 +1,23 @@
 #include "platform/outlook/StoreFile.h"
 
 #include "platform/outlook/ContentHash.h"
+#include "platform/outlook/DeletionJournal.h"
 #include "platform/outlook/RawProperties.h"
 #include "platform/outlook/StandinLog.h"
 #include "platform/win32/FileReplace.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
-constexpr std::string_view kJournalMagic = "PIMSTORE-JOURNAL 1";
-
 std::map<std::string, std::weak_ptr<StoreFile>>& Registry()
 {
     static std::map<std::string, std::weak_ptr<StoreFile>> files;
     return files;
 }
 
-std::vector<std::string_view> SplitWords(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || line[i] == ' ') {
-            if (i > start)
-                words.push_back(line.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return words;
-}
-
-bool ToNumber(std::string_view text, std::int64_t* value)
-{
-    if (text.empty() || text.size() > 18)
-        return false;
-    std::int64_t number = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + (c - '0');
-    }
-    *value = number;
-    return true;
-}
 } // namespace
 
 std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, FileKind kind)
@@ -63,7 +33,10 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, FileKind kin
     return file;
 }
 
-StoreFile::StoreFile(std::string path, FileKind kind) : m_path(std::move(path)), m_kind(kind) {}
+StoreFile::StoreFile(std::string path, FileKind kind)
+    : m_path(std::move(path)), m_kind(kind), m_journal(m_path)
+{
+}
 
 StoreFile::~StoreFile()
 {
@@ -72,20 +45,13 @@ StoreFile::~StoreFile()
         files.erase(entry);
     // Only deletions of this process are carried out here: reading changes nothing, so a journal
     // found from an earlier run waits for the next deletion in the file.
-    if (m_journalWritten && m_journalEntries > 0) {
+    if (m_journal.Written() && m_journalEntries > 0) {
         QString problem;
         if (!Compact(&problem))
             StandinLog::Report(QStringLiteral("could not rewrite %1 without its deleted items (%2); "
                                               "its journal keeps them deleted")
                                    .arg(FileOps::Display(m_path), problem));
     }
-    if (m_journalFd >= 0)
-        ::close(m_journalFd);
-}
-
-std::string StoreFile::JournalName(const std::string& fileName)
-{
-    return "." + fileName + ".pimstore-journal";
 }
 
 void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, bool journalListed)
@@ -124,93 +90,39 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
     m_known = true;
     m_gone = false;
 
+    // The journal on disk is looked at afresh for the new content.
     m_journalEntries = 0;
-    if (m_journalFd >= 0) {
-        ::close(m_journalFd);
-        m_journalFd = -1;
-    }
-    std::vector<BlockRef> entries;
-    if (!journalListed || !LoadJournal(&entries))
+    m_journal.Close();
+    if (!journalListed)
         return;
-    // LoadJournal checked that the journal describes exactly this content.
-    for (const BlockRef& entry : entries) {
-        for (BlockState& state : m_blocks) {
-            if (!state.removed && std::int64_t(state.block.begin) == entry.offset &&
-                state.block.end - state.block.begin == entry.length && state.hash == entry.hash) {
-                state.removed = true;
-                ++m_journalEntries;
-                break;
-            }
-        }
-    }
-}
-
-bool StoreFile::LoadJournal(std::vector<BlockRef>* entries) const
-{
-    const std::string journal =
-        FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
-    std::string text;
-    QString problem;
-    if (!FileOps::ReadFile(journal, &text, nullptr, &problem))
-        return false;
-    std::size_t position = 0;
-    int lineNumber = 0;
-    bool matches = false;
-    while (position < text.size()) {
-        const std::size_t newline = text.find('\n', position);
-        if (newline == std::string::npos)
-            break; // a line cut short by a crash: its deletion never completed
-        const std::string_view line(text.data() + position, newline - position);
-        position = newline + 1;
-        const std::vector<std::string_view> words = SplitWords(line);
-        ++lineNumber;
-        if (lineNumber == 1) {
-            if (line != kJournalMagic)
-                break;
-            continue;
-        }
-        if (lineNumber == 2) {
-            std::int64_t size = 0;
-            std::uint64_t hash = 0;
-            matches = words.size() == 3 && words[0] == "BASE" && ToNumber(words[1], &size) &&
-                      ContentHash::FromHex(words[2], &hash) && size == m_identity.size &&
-                      hash == m_contentHash;
-            if (!matches)
-                break;
-            continue;
-        }
-        std::int64_t offset = 0;
-        std::int64_t length = 0;
-        std::uint64_t hash = 0;
-        if (words.size() == 4 && words[0] == "DEL" && ToNumber(words[1], &offset) &&
-            ToNumber(words[2], &length) && ContentHash::FromHex(words[3], &hash))
-            entries->push_back(BlockRef{offset, std::uint32_t(length), hash});
-    }
-    if (!matches) {
+    std::vector<BlockRef> entries;
+    const DeletionJournal::State state = m_journal.Load(identity.size, m_contentHash, &entries);
+    if (state == DeletionJournal::State::Mismatch) {
         // The file was rewritten after the journal was started (by the stand-in's own rewrite,
         // cut short before the journal went, or by another program): its deletions are not those
         // of this content. Their copies are in Deleted Items already. The journal goes with the
         // next deletion in the file; reading leaves it.
         StandinLog::Report(QStringLiteral("ignored the deletion journal of %1: it does not match the file")
                                .arg(FileOps::Display(m_path)));
-        entries->clear();
-        return false;
+        return;
     }
-    return true;
-}
-
-void StoreFile::DropJournal()
-{
-    if (m_journalFd >= 0) {
-        ::close(m_journalFd);
-        m_journalFd = -1;
+    if (entries.empty())
+        return;
+    std::unordered_map<std::int64_t, std::size_t> byOffset;
+    byOffset.reserve(m_blocks.size());
+    for (std::size_t i = 0; i < m_blocks.size(); ++i)
+        byOffset.emplace(std::int64_t(m_blocks[i].block.begin), i);
+    for (const BlockRef& entry : entries) {
+        const auto found = byOffset.find(entry.offset);
+        if (found == byOffset.end())
+            continue;
+        BlockState& state = m_blocks[found->second];
+        if (!state.removed && state.block.end - state.block.begin == entry.length &&
+            state.hash == entry.hash) {
+            state.removed = true;
+            ++m_journalEntries;
+        }
     }
-    const std::string journal =
-        FileOps::Join(FileOps::DirectoryOf(m_path), JournalName(FileOps::NameOf(m_path)));
-    if (::unlink(journal.c_str()) == 0)
-        FileOps::SyncDirectory(FileOps::DirectoryOf(m_path));
-    m_journalEntries = 0;
-    m_journalWritten = false;
 }
 
 bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
@@ -224,7 +136,7 @@ bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
         return true;
     // Deletions of an earlier run that did not get to rewrite the file are applied, not carried
     // out: the next deletion in the file does that.
-    Adopt(*content, identity, journalListed || m_journalWritten);
+    Adopt(*content, identity, journalListed || m_journal.Written());
     return true;
 }
 
@@ -298,48 +210,15 @@ std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vect
 
 bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
 {
-    const std::string directory = FileOps::DirectoryOf(m_path);
-    const std::string journal = FileOps::Join(directory, JournalName(FileOps::NameOf(m_path)));
-    std::string text;
-    bool created = false;
-    if (m_journalFd < 0) {
-        if (m_journalEntries > 0) {
-            // Carrying on a journal of an earlier run: a last line that a crash cut short stays
-            // a line of its own, which no reader takes for a deletion.
-            m_journalFd = ::open(journal.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-            struct stat st;
-            char last = '\n';
-            if (m_journalFd >= 0 && ::fstat(m_journalFd, &st) == 0 && st.st_size > 0 &&
-                ::pread(m_journalFd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-                text = "\n";
-        } else {
-            ::unlink(journal.c_str()); // a leftover that matched nothing
-            m_journalFd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-            created = true;
-            text = std::string(kJournalMagic) + "\nBASE " + std::to_string(m_identity.size) + " " +
-                   ContentHash::Hex(m_contentHash) + "\n";
-        }
-        if (m_journalFd < 0) {
-            *problem = FileOps::ErrorText(errno);
-            return false;
-        }
-    }
+    std::vector<BlockRef> deletions;
+    deletions.reserve(indexes.size());
     for (const int index : indexes) {
         const BlockState& state = m_blocks[std::size_t(index)];
-        text += "DEL " + std::to_string(state.block.begin) + " " +
-                std::to_string(state.block.end - state.block.begin) + " " + ContentHash::Hex(state.hash) +
-                "\n";
+        deletions.push_back(BlockRef{std::int64_t(state.block.begin),
+                                     std::uint32_t(state.block.end - state.block.begin), state.hash});
     }
-    m_journalWritten = true;
-    if (!FileOps::WriteAll(m_journalFd, text) || ::fsync(m_journalFd) != 0 ||
-        (created && !FileOps::SyncDirectory(directory))) {
-        *problem = FileOps::ErrorText(errno);
-        // Opened afresh for the next line, which then starts behind whatever this one left.
-        ::close(m_journalFd);
-        m_journalFd = -1;
-        return false;
-    }
-    return true;
+    // A journal that holds deletions of this content is carried on; else a new one is started.
+    return m_journal.Append(deletions, m_journalEntries > 0, m_identity.size, m_contentHash, problem);
 }
 
 bool StoreFile::OnlyLayoutBesides(const std::vector<int>& leaving) const
@@ -488,7 +367,8 @@ bool StoreFile::Compact(QString* problem)
     if (!FileOps::ReadFile(m_path, &content, &identity, problem)) {
         if (::access(m_path.c_str(), F_OK) != 0) {
             // The file went away: nothing is left to rewrite.
-            DropJournal();
+            m_journal.Remove();
+            m_journalEntries = 0;
             m_gone = true;
             m_known = false;
             return true;
@@ -517,7 +397,8 @@ bool StoreFile::Compact(QString* problem)
     if (!ok)
         return false;
     // Only now, with the file rewritten and synced, may the journal go.
-    DropJournal();
+    m_journal.Remove();
+    m_journalEntries = 0;
     if (!itemsLeft) {
         m_blocks.clear();
         m_gone = true;

@@ -1,16 +1,17 @@
 #pragma once
-// One item file of a store (.vcf or .ics), as the stand-in reads and changes it.
+// One item file of a store (.vcf or .ics), as the stand-in reads and changes it: a snapshot of its
+// components, and the policy that deletes items from it. The deletion journal's format and I/O are
+// DeletionJournal's.
 //
 // Deleting never leaves an item nowhere:
-// - An item that is its file's only component (a vdir file) is moved into Deleted Items: one
-//   rename within the file system, or a synced copy and then removal across file systems.
-// - An item of a file that holds others is first written into Deleted Items as a file of its own
-//   (synced), then a line naming its byte range and hash is appended to the file's deletion
-//   journal ".<name>.pimstore-journal" and synced: from then on the item is gone from its folder,
-//   even though the file's bytes have not changed yet. Readers apply the journal. The journal
-//   starts with the size and hash of the file it describes; a journal that no longer matches its
-//   file (the file was rewritten since) is dropped, and the items it named, whose copies are in
-//   Deleted Items already, show again rather than getting lost.
+// - An item that is all its file holds besides layout (a vdir file) is moved into Deleted Items:
+//   one rename within the file system, or a synced copy and then removal across file systems.
+// - An item of a file that holds more is first written into Deleted Items as a file of its own
+//   (synced), then its byte ranges and hashes are appended to the file's deletion journal and
+//   synced: from then on the item is gone from its folder, even though the file's bytes have not
+//   changed yet. Readers apply the journal. A journal that no longer matches its file (the file
+//   was rewritten since) is ignored, and the items it named, whose copies are in Deleted Items
+//   already, show again rather than getting lost; the next deletion in the file replaces it.
 // - The file itself is rewritten once, without the journalled items (temporary file, sync,
 //   rename, directory sync), when the last user of it lets go (at the latest when the connection
 //   closes); then the journal is removed. After a crash the journal stays: readers apply it
@@ -19,6 +20,7 @@
 // A crash between any two steps leaves each item in its folder, in Deleted Items, or both.
 
 #include "platform/outlook/ComponentScanner.h"
+#include "platform/outlook/DeletionJournal.h"
 #include "platform/outlook/FileOps.h"
 
 #include <QString>
@@ -31,14 +33,6 @@ enum class FileKind
 {
     VCard,
     Calendar,
-};
-
-// Where one component of an item stands in its file, and what it held when read.
-struct BlockRef
-{
-    std::int64_t offset = 0;
-    std::uint32_t length = 0;
-    std::uint64_t hash = 0;
 };
 
 enum class DeleteOutcome
@@ -57,8 +51,6 @@ public:
     ~StoreFile();
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
-
-    static std::string JournalName(const std::string& fileName);
 
     const std::string& Path() const { return m_path; }
     FileKind Kind() const { return m_kind; }
@@ -99,8 +91,6 @@ private:
 
     // Takes `content` as the file's current state: scans it and applies a journal that matches it.
     void Adopt(const std::string& content, const FileIdentity& identity, bool journalListed);
-    bool LoadJournal(std::vector<BlockRef>* entries) const;
-    void DropJournal();
     // Brings the snapshot up to date when the file changed since it was last read.
     bool Refresh(QString* problem);
     // The component of the snapshot that `ref` names: the one at its offset, else one with the
@@ -126,7 +116,6 @@ private:
     std::vector<std::string> m_calendarPrefix;
     std::vector<QString> m_problems;
     bool m_crlf = true;
-    int m_journalFd = -1;
-    std::size_t m_journalEntries = 0;
-    bool m_journalWritten = false; // this process appended to the journal: it rewrites the file
+    DeletionJournal m_journal;
+    std::size_t m_journalEntries = 0; // deletions of the journal that apply to the snapshot
 };

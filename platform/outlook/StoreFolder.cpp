@@ -9,6 +9,13 @@
 #include <set>
 #include <sys/stat.h>
 
+struct StoreFolder::Listing
+{
+    std::vector<std::string> files;
+    std::vector<std::string> directories;
+    std::set<std::string> hidden;
+};
+
 namespace {
 bool EndsWithNoCase(const std::string& name, std::string_view suffix)
 {
@@ -24,12 +31,7 @@ bool EndsWithNoCase(const std::string& name, std::string_view suffix)
     return true;
 }
 
-struct Listing
-{
-    std::vector<std::string> files;
-    std::vector<std::string> directories;
-    std::set<std::string> hidden;
-};
+using Listing = StoreFolder::Listing;
 
 // Lists a directory: item file names, sub-directory names (both sorted by name) and the hidden
 // names. Entries whose type the directory does not tell are looked at with stat.
@@ -84,7 +86,7 @@ bool Identify(const std::string& path, std::pair<std::uint64_t, std::uint64_t>* 
 }
 } // namespace
 
-StoreFolder::StoreFolder(std::string path) : m_path(std::move(path))
+StoreFolder::StoreFolder(std::string path) : m_path(std::move(path)), m_reads(std::make_shared<Reads>())
 {
     DirectoryId id;
     if (Identify(m_path, &id))
@@ -92,8 +94,21 @@ StoreFolder::StoreFolder(std::string path) : m_path(std::move(path))
 }
 
 StoreFolder::StoreFolder(std::string path, std::vector<DirectoryId> lineage)
-    : m_path(std::move(path)), m_lineage(std::move(lineage))
+    : m_path(std::move(path)), m_lineage(std::move(lineage)), m_reads(std::make_shared<Reads>())
 {
+}
+
+std::shared_ptr<const StoreFolder::Listing> StoreFolder::TakeListing(bool forItems) const
+{
+    Reads& reads = *m_reads;
+    bool& taken = forItems ? reads.itemsTaken : reads.foldersTaken;
+    if (!reads.current || taken) {
+        reads.current = std::make_shared<const Listing>(List(m_path));
+        reads.itemsTaken = false;
+        reads.foldersTaken = false;
+    }
+    taken = true;
+    return reads.current;
 }
 
 QString StoreFolder::Name() const
@@ -117,7 +132,8 @@ bool StoreFolder::ItemFileKind(const std::string& name, FileKind* kind)
 std::vector<StoreFolder> StoreFolder::SubFolders() const
 {
     std::vector<StoreFolder> folders;
-    for (const std::string& name : List(m_path).directories) {
+    const std::shared_ptr<const Listing> listing = TakeListing(false);
+    for (const std::string& name : listing->directories) {
         const std::string path = FileOps::Join(m_path, name);
         DirectoryId id;
         if (!Identify(path, &id))
@@ -136,14 +152,14 @@ std::vector<StoreFolder> StoreFolder::SubFolders() const
 
 std::vector<StoreFolder::ItemFileEntry> StoreFolder::ItemFiles() const
 {
-    const Listing listing = List(m_path);
+    const std::shared_ptr<const Listing> listing = TakeListing(true);
     std::vector<ItemFileEntry> files;
-    files.reserve(listing.files.size());
-    for (const std::string& name : listing.files) {
+    files.reserve(listing->files.size());
+    for (const std::string& name : listing->files) {
         FileKind kind;
         ItemFileKind(name, &kind);
         files.push_back(ItemFileEntry{FileOps::Join(m_path, name), kind,
-                                      listing.hidden.count(StoreFile::JournalName(name)) > 0});
+                                      listing->hidden.count(DeletionJournal::NameFor(name)) > 0});
     }
     return files;
 }

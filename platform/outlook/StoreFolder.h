@@ -3,11 +3,16 @@
 // .vcf and .ics files hold its items. Names starting with "." are not part of the store (the
 // stand-in keeps its journals and temporary files under such names). Both lists come in name
 // order. A sub-folder that leads back to a folder above it (a symbolic link loop) is left out.
+//
+// One read of a folder, its items and then its sub-folders (or the other way round), lists the
+// directory once: a listing serves one walk of each kind, and the next walk of a kind lists the
+// directory afresh. Copies of a StoreFolder share their listings.
 
 #include "platform/outlook/StoreFile.h"
 
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,11 +37,25 @@ public:
     // The kind of item file a name stands for; false for other files.
     static bool ItemFileKind(const std::string& name, FileKind* kind);
 
+    struct Listing;
+
 private:
     using DirectoryId = std::pair<std::uint64_t, std::uint64_t>; // device, inode
 
+    // The listings of the folder, shared by the copies that the item and sub-folder walks hold.
+    struct Reads
+    {
+        std::shared_ptr<const Listing> current;
+        bool itemsTaken = false;   // an item walk had `current`
+        bool foldersTaken = false; // a sub-folder walk had `current`
+    };
+
     StoreFolder(std::string path, std::vector<DirectoryId> lineage);
+    // The listing for a walk of items (or of sub-folders): the current one when no walk of that
+    // kind has had it yet, else a fresh one, which becomes the current one.
+    std::shared_ptr<const Listing> TakeListing(bool forItems) const;
 
     std::string m_path;
     std::vector<DirectoryId> m_lineage; // this folder and those above it in the walk
+    std::shared_ptr<Reads> m_reads;
 };

@@ -310,3 +310,23 @@ TEST_F(ObjectModelTest, MembersAreFoundInAnyLetterCaseAndOnlyAsWhatTheyAre)
     EXPECT_EQ(items[0].Invoke(u"Delete", DISPATCH_PROPERTYGET, {}, &result), DISP_E_MEMBERNOTFOUND);
     VariantClear(&result);
 }
+
+TEST_F(ObjectModelTest, AFolderIsListedOnceForItsItemsAndItsSubFolders)
+{
+    Write("Contacts/a.vcf", VCard("a", "FN:A\r\n"));
+    Write("Contacts/Work/w.vcf", VCard("w", "FN:W\r\n"));
+    // A link that names nothing is reported each time the folder is listed.
+    ASSERT_EQ(::symlink("nowhere.vcf", (Store() + "/Contacts/gone.vcf").c_str()), 0);
+    auto reportsOfTheLink = [this] { return Reports().filter(QStringLiteral("gone.vcf")).size(); };
+    const DispatchRef contacts = Folder(10);
+    // One read of the folder, as the cleaner's adapters make it: its items, then its sub-folders.
+    EXPECT_EQ(Items(contacts).size(), 1u);
+    EXPECT_EQ(SubFolders(contacts).size(), 1u);
+    EXPECT_EQ(reportsOfTheLink(), 1);
+    // A second read lists the folder again and sees what changed meanwhile.
+    Write("Contacts/b.vcf", VCard("b", "FN:B\r\n"));
+    Write("Contacts/Home/h.vcf", VCard("h", "FN:H\r\n"));
+    EXPECT_EQ(Items(contacts).size(), 2u);
+    EXPECT_EQ(SubFolders(contacts).size(), 2u);
+    EXPECT_EQ(reportsOfTheLink(), 2);
+}

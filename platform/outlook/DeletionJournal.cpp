@@ -1,0 +1,167 @@
+#include "platform/outlook/DeletionJournal.h"
+
+#include "platform/outlook/ContentHash.h"
+#include "platform/outlook/FileOps.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::string_view kMagic = "PIMSTORE-JOURNAL 1";
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == ' ') {
+            if (i > start)
+                words.push_back(line.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return words;
+}
+
+// A hash as the journal writes it: all 16 hex digits, so that one a crash cut short is no hash.
+bool ToHash(std::string_view text, std::uint64_t* hash)
+{
+    return text.size() == 16 && ContentHash::FromHex(text, hash);
+}
+
+bool ToNumber(std::string_view text, std::int64_t* value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    std::int64_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + (c - '0');
+    }
+    *value = number;
+    return true;
+}
+} // namespace
+
+DeletionJournal::DeletionJournal(const std::string& filePath)
+    : m_folder(FileOps::DirectoryOf(filePath)),
+      m_path(FileOps::Join(m_folder, NameFor(FileOps::NameOf(filePath))))
+{
+}
+
+DeletionJournal::~DeletionJournal()
+{
+    Close();
+}
+
+std::string DeletionJournal::NameFor(const std::string& fileName)
+{
+    return "." + fileName + ".pimstore-journal";
+}
+
+DeletionJournal::State DeletionJournal::Load(std::int64_t size, std::uint64_t hash,
+                                             std::vector<BlockRef>* entries) const
+{
+    entries->clear();
+    std::string text;
+    QString problem;
+    if (!FileOps::ReadFile(m_path, &text, nullptr, &problem))
+        return State::Missing;
+    std::size_t position = 0;
+    int lineNumber = 0;
+    bool matches = false;
+    while (position < text.size()) {
+        const std::size_t newline = text.find('\n', position);
+        if (newline == std::string::npos)
+            break; // a line cut short by a crash: its deletion never completed
+        const std::string_view line(text.data() + position, newline - position);
+        position = newline + 1;
+        const std::vector<std::string_view> words = SplitWords(line);
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (line != kMagic)
+                break;
+            continue;
+        }
+        if (lineNumber == 2) {
+            std::int64_t baseSize = 0;
+            std::uint64_t baseHash = 0;
+            matches = words.size() == 3 && words[0] == "BASE" && ToNumber(words[1], &baseSize) &&
+                      ToHash(words[2], &baseHash) && baseSize == size && baseHash == hash;
+            if (!matches)
+                break;
+            continue;
+        }
+        std::int64_t offset = 0;
+        std::int64_t length = 0;
+        std::uint64_t blockHash = 0;
+        if (words.size() == 4 && words[0] == "DEL" && ToNumber(words[1], &offset) &&
+            ToNumber(words[2], &length) && ToHash(words[3], &blockHash))
+            entries->push_back(BlockRef{offset, std::uint32_t(length), blockHash});
+    }
+    if (!matches) {
+        entries->clear();
+        return State::Mismatch;
+    }
+    return State::Matches;
+}
+
+bool DeletionJournal::Append(const std::vector<BlockRef>& deletions, bool carryOn, std::int64_t baseSize,
+                             std::uint64_t baseHash, QString* problem)
+{
+    std::string text;
+    bool created = false;
+    if (m_fd < 0) {
+        if (carryOn) {
+            // A last line that a crash cut short stays a line of its own, which no reader takes
+            // for a deletion.
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+            struct stat st;
+            char last = '\n';
+            if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_size > 0 &&
+                ::pread(m_fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+                text = "\n";
+        } else {
+            ::unlink(m_path.c_str()); // a leftover that describes another content
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+            created = true;
+            text = std::string(kMagic) + "\nBASE " + std::to_string(baseSize) + " " +
+                   ContentHash::Hex(baseHash) + "\n";
+        }
+        if (m_fd < 0) {
+            *problem = FileOps::ErrorText(errno);
+            return false;
+        }
+    }
+    for (const BlockRef& deletion : deletions)
+        text += "DEL " + std::to_string(deletion.offset) + " " + std::to_string(deletion.length) + " " +
+                ContentHash::Hex(deletion.hash) + "\n";
+    m_written = true;
+    if (!FileOps::WriteAll(m_fd, text) || ::fsync(m_fd) != 0 ||
+        (created && !FileOps::SyncDirectory(m_folder))) {
+        *problem = FileOps::ErrorText(errno);
+        // Opened afresh for the next line, which then starts behind whatever this one left.
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void DeletionJournal::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void DeletionJournal::Remove()
+{
+    Close();
+    if (::unlink(m_path.c_str()) == 0)
+        FileOps::SyncDirectory(m_folder);
+    m_written = false;
+}
