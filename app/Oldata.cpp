@@ -230,6 +230,9 @@ bool TfmOLData::UpdateData(bool save)
     }
 
     BusyState busy;
+    // The records the lists showed are about to be read again: no row may point at them meanwhile.
+    for (RecordListModel* model : m_models)
+        model->Fill({}, false);
     for (int kind = 0; kind < 4; ++kind)
         m_ui->pData->setTabVisible(kind, (g_AppOption.AppFlag & kKinds[kind].flag) != 0);
     m_ui->cbCase->setChecked(g_AppOption.CaseSensitive);
