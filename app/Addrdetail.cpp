@@ -57,16 +57,14 @@ const CheckField<CommAddrRec> kCheckFields[] = {
     {"cbPrivate", FieldSet<&CommAddrRec::Private>},
 };
 
-// Outlook reports a contact without a birthday with its missing date, 4501-01-01.
-constexpr int kOutlookNoDateYear = 4501;
-
 // The birthday as month/day/year; empty when the contact has none.
 QString BirthdayText(DATE birthday)
 {
     if (birthday == 0)
         return QString();
     const CxDateTime date(&birthday);
-    if (date.GetSysTime()->wYear >= kOutlookNoDateYear)
+    // Outlook reports a contact without a birthday with its missing date.
+    if (date.GetSysTime()->wYear >= OUTLOOK_NO_DATE_YEAR)
         return QString();
     char szText[32];
     FormatOleDate(birthday, szText, sizeof(szText));

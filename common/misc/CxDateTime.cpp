@@ -5,11 +5,6 @@
 
 #include <cstdio>
 
-namespace {
-// Outlook marks a missing date with 4501-01-01.
-constexpr int kOutlookNoDateYear = 4501;
-} // namespace
-
 CxDateTime::CxDateTime()
 {
     time_t now = time(nullptr);
@@ -89,7 +84,7 @@ void DateToTimeT(DATE date, time_t* t)
         return;
     *t = -1;
     SYSTEMTIME st;
-    if (!VariantTimeToSystemTime(date, &st) || st.wYear < 1970 || st.wYear >= kOutlookNoDateYear)
+    if (!VariantTimeToSystemTime(date, &st) || st.wYear < 1970 || st.wYear >= OUTLOOK_NO_DATE_YEAR)
         return;
     struct tm fields = {};
     fields.tm_sec = st.wSecond;

@@ -33,6 +33,9 @@ private:
     SYSTEMTIME m_SysTime = {};
 };
 
+// Outlook marks a missing date with 4501-01-01: a date in that year or later is no date.
+constexpr int OUTLOOK_NO_DATE_YEAR = 4501;
+
 // The date read as local time, in seconds since 1970-01-01 UTC; -1 for a date of 0, a date before
 // 1970, Outlook's missing date (year 4501 or later) and anything that does not convert.
 void DateToTimeT(DATE date, time_t* t);
