@@ -26,8 +26,9 @@ struct Line
     std::string_view text; // without its line break
 };
 
-// Lines end in CR LF, LF, or (in files of old Mac programs) CR alone.
-bool NextLine(std::string_view text, std::size_t position, Line* line)
+// Lines end in CR LF, LF, or (in files of old Mac programs) CR alone. Called for every line of
+// every file, so it is kept inline in the scanning loops.
+[[gnu::always_inline]] inline bool NextLine(std::string_view text, std::size_t position, Line* line)
 {
     if (position >= text.size())
         return false;
@@ -119,8 +120,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // file, and files joined from such exports carry one before each part.
 std::string_view WithoutMark(std::string_view line)
 {
-    return line.substr(0, kByteOrderMark.size()) == kByteOrderMark ? line.substr(kByteOrderMark.size())
-                                                                   : line;
+    if (line.size() >= 3 && line[0] == kByteOrderMark[0] && line[1] == kByteOrderMark[1] &&
+        line[2] == kByteOrderMark[2])
+        line.remove_prefix(3);
+    return line;
 }
 
 bool IsBlank(std::string_view line)
@@ -131,11 +134,29 @@ bool IsBlank(std::string_view line)
     return true;
 }
 
+// The line that ends where `lineBegin` begins (without its line break); empty for the first.
+std::string_view LineBefore(std::string_view text, std::size_t lineBegin)
+{
+    std::size_t end = lineBegin;
+    if (end > 0 && text[end - 1] == '\n')
+        --end;
+    if (end > 0 && text[end - 1] == '\r')
+        --end;
+    std::size_t begin = end;
+    while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r')
+        --begin;
+    return WithoutMark(text.substr(begin, end - begin));
+}
+
 // "AGENT:" with nothing after it: in vCard 2.1 the agent's own vCard follows on the next lines.
 bool OpensAgent(std::string_view line)
 {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    if (line.empty() || line.back() != ':')
+        return false;
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !IsBlank(line.substr(colon + 1)))
+    if (!IsBlank(line.substr(colon + 1)))
         return false;
     std::string_view name = line.substr(0, colon);
     name = name.substr(0, name.find(';'));
@@ -233,8 +254,7 @@ ComponentScan ComponentScanner::ScanVCards(std::string_view text)
     StrayText stray(&scan.blocks, "text outside any vCard");
     Line line;
     std::size_t position = 0;
-    int depth = 0;            // nested vCards (a vCard 2.1 AGENT) stay inside their outer one
-    bool agentOpened = false; // the line before was "AGENT:"
+    int depth = 0; // nested vCards (a vCard 2.1 AGENT) stay inside their outer one
     Block open;
     auto begin = [&](const Line& at) {
         open = Block{};
@@ -260,7 +280,7 @@ ComponentScan ComponentScanner::ScanVCards(std::string_view text)
             }
             continue;
         }
-        if (direction > 0 && !agentOpened) {
+        if (direction > 0 && !OpensAgent(LineBefore(text, line.begin))) {
             // A vCard begins while another is open: the open one lost its END line.
             open.end = line.begin;
             open.problem = "no END:VCARD before the next vCard";
@@ -273,7 +293,6 @@ ComponentScan ComponentScanner::ScanVCards(std::string_view text)
             open.problem = Inspect(text.substr(open.begin, open.end - open.begin));
             scan.blocks.push_back(open);
         }
-        agentOpened = depth > 0 && OpensAgent(content);
     }
     if (depth > 0) {
         open.end = text.size();

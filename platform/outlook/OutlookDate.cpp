@@ -5,24 +5,32 @@
 #include <algorithm>
 #include <ctime>
 
+namespace {
+// Calendar fields of local time as an OLE date, by the one conversion; Missing when they have none
+// (a year outside 100 to 9999).
+double FromFields(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME fields{};
+    fields.wYear = WORD(year > 0 && year < 65536 ? year : 0);
+    fields.wMonth = WORD(month);
+    fields.wDay = WORD(day);
+    fields.wHour = WORD(hour);
+    fields.wMinute = WORD(minute);
+    fields.wSecond = WORD(second);
+    DATE ole = OutlookDate::Missing;
+    return SystemTimeToVariantTime(&fields, &ole) ? ole : OutlookDate::Missing;
+}
+} // namespace
+
 double OutlookDate::FromLocal(const QDate& date, const QTime& time)
 {
     if (!date.isValid())
         return Missing;
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
-    SYSTEMTIME fields{};
-    fields.wYear = WORD(year > 0 && year < 65536 ? year : 0);
-    fields.wMonth = WORD(month);
-    fields.wDay = WORD(day);
-    if (time.isValid()) {
-        fields.wHour = WORD(time.hour());
-        fields.wMinute = WORD(time.minute());
-        fields.wSecond = WORD(time.second());
-    }
-    DATE ole = Missing;
-    // A year outside 100 to 9999 has no OLE date: no date.
-    return SystemTimeToVariantTime(&fields, &ole) ? ole : Missing;
+    if (!time.isValid())
+        return FromFields(year, month, day, 0, 0, 0);
+    return FromFields(year, month, day, time.hour(), time.minute(), time.second());
 }
 
 double OutlookDate::FromDateTime(const QDateTime& moment)
@@ -41,8 +49,8 @@ double OutlookDate::FromEpochSeconds(qint64 seconds)
     std::tm local{};
     if (!::localtime_r(&time, &local))
         return Missing;
-    return FromLocal(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                     QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)));
+    return FromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                      std::min(local.tm_sec, 59));
 }
 
 QDate OutlookDate::LocalDate(const QDateTime& moment)

@@ -33,10 +33,7 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, FileKind kin
     return file;
 }
 
-StoreFile::StoreFile(std::string path, FileKind kind)
-    : m_path(std::move(path)), m_kind(kind), m_journal(m_path)
-{
-}
+StoreFile::StoreFile(std::string path, FileKind kind) : m_path(std::move(path)), m_kind(kind) {}
 
 StoreFile::~StoreFile()
 {
@@ -45,7 +42,7 @@ StoreFile::~StoreFile()
         files.erase(entry);
     // Only deletions of this process are carried out here: reading changes nothing, so a journal
     // found from an earlier run waits for the next deletion in the file.
-    if (m_journal.Written() && m_journalEntries > 0) {
+    if (m_journal && m_journal->Written() && m_journalEntries > 0) {
         QString problem;
         if (!Compact(&problem))
             StandinLog::Report(QStringLiteral("could not rewrite %1 without its deleted items (%2); "
@@ -92,11 +89,12 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
 
     // The journal on disk is looked at afresh for the new content.
     m_journalEntries = 0;
-    m_journal.Close();
+    if (m_journal)
+        m_journal->Close();
     if (!journalListed)
         return;
     std::vector<BlockRef> entries;
-    const DeletionJournal::State state = m_journal.Load(identity.size, m_contentHash, &entries);
+    const DeletionJournal::State state = Journal().Load(identity.size, m_contentHash, &entries);
     if (state == DeletionJournal::State::Mismatch) {
         // The file was rewritten after the journal was started (by the stand-in's own rewrite,
         // cut short before the journal went, or by another program): its deletions are not those
@@ -136,7 +134,7 @@ bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
         return true;
     // Deletions of an earlier run that did not get to rewrite the file are applied, not carried
     // out: the next deletion in the file does that.
-    Adopt(*content, identity, journalListed || m_journal.Written());
+    Adopt(*content, identity, journalListed || (m_journal && m_journal->Written()));
     return true;
 }
 
@@ -208,6 +206,13 @@ std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vect
     return text;
 }
 
+DeletionJournal& StoreFile::Journal()
+{
+    if (!m_journal)
+        m_journal = std::make_unique<DeletionJournal>(m_path);
+    return *m_journal;
+}
+
 bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
 {
     std::vector<BlockRef> deletions;
@@ -218,7 +223,7 @@ bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
                                      std::uint32_t(state.block.end - state.block.begin), state.hash});
     }
     // A journal that holds deletions of this content is carried on; else a new one is started.
-    return m_journal.Append(deletions, m_journalEntries > 0, m_identity.size, m_contentHash, problem);
+    return Journal().Append(deletions, m_journalEntries > 0, m_identity.size, m_contentHash, problem);
 }
 
 bool StoreFile::OnlyLayoutBesides(const std::vector<int>& leaving) const
@@ -367,7 +372,7 @@ bool StoreFile::Compact(QString* problem)
     if (!FileOps::ReadFile(m_path, &content, &identity, problem)) {
         if (::access(m_path.c_str(), F_OK) != 0) {
             // The file went away: nothing is left to rewrite.
-            m_journal.Remove();
+            Journal().Remove();
             m_journalEntries = 0;
             m_gone = true;
             m_known = false;
@@ -397,7 +402,7 @@ bool StoreFile::Compact(QString* problem)
     if (!ok)
         return false;
     // Only now, with the file rewritten and synced, may the journal go.
-    m_journal.Remove();
+    Journal().Remove();
     m_journalEntries = 0;
     if (!itemsLeft) {
         m_blocks.clear();

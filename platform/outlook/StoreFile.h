@@ -103,6 +103,7 @@ private:
     bool OnlyLayoutBesides(const std::vector<int>& leaving) const;
     // A file name for an item written alone: its UID where it has a usable one.
     std::string ItemFileName(const std::string& mainComponent) const;
+    DeletionJournal& Journal();
     bool AppendJournal(const std::vector<int>& indexes, QString* problem);
 
     std::string m_path;
@@ -116,6 +117,7 @@ private:
     std::vector<std::string> m_calendarPrefix;
     std::vector<QString> m_problems;
     bool m_crlf = true;
-    DeletionJournal m_journal;
+    // The file's deletion journal, made when first needed: most files never have one.
+    std::unique_ptr<DeletionJournal> m_journal;
     std::size_t m_journalEntries = 0; // deletions of the journal that apply to the snapshot
 };

@@ -212,6 +212,13 @@ TEST(ComponentScannerTest, AMissingEndLineEndsTheComponentAtItsNextSibling)
               "BEGIN:VCARD\nFN:B\nAGENT:\nBEGIN:VCARD\nFN:Agent\nEND:VCARD\nEND:VCARD\n");
     EXPECT_EQ(vcards.blocks[1].problem, nullptr);
     EXPECT_EQ(vcards.blocks[2].kind, BlockKind::Stray); // the END line left over
+    // An agent after a marked, grouped AGENT line, in a file of old Mac line breaks.
+    const std::string mac =
+        "BEGIN:VCARD\r\xEF\xBB\xBFitem2.AGENT;X=y:\rBEGIN:VCARD\rFN:Agent\rEND:VCARD\rEND:VCARD\r";
+    const ComponentScan agent = ComponentScanner::ScanVCards(mac);
+    ASSERT_EQ(agent.blocks.size(), 1u);
+    EXPECT_EQ(Component(mac, agent.blocks[0]), mac);
+    EXPECT_EQ(agent.blocks[0].problem, nullptr);
 
     const std::string calendar = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nBEGIN:VALARM\nBEGIN:VTODO\nEND:VTODO\n"
                                  "BEGIN:VEVENT\nEND:VEVENT\nEND:VCALENDAR\n";
