@@ -318,8 +318,9 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     // The folder that lists the file holds its journal; through a symbolic link, the folder of
     // the file it names is where the file is rewritten or moved from.
     const std::string directory = FileOps::DirectoryOf(m_path);
+    const std::string file = FollowFileLinks(m_path);
     if (!FileOps::Writable(directory) || !FileOps::Writable(m_path) ||
-        !FileOps::Writable(FileOps::DirectoryOf(FollowFileLinks(m_path))) ||
+        (file != m_path && !FileOps::Writable(FileOps::DirectoryOf(file))) ||
         (!deletedItems.empty() && !FileOps::Writable(deletedItems))) {
         *problem = QStringLiteral("the folder or file cannot be written");
         return DeleteOutcome::NotWritable;
