@@ -4,6 +4,7 @@
 #include "platform/win32/ModuleFileName.h"
 #include "platform/win32/ShellExecute.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -44,9 +45,10 @@ int RunProgram(const char* text)
         return 0;
     // Windows' SW_SHOW; the desktop shows the opened document's window in any case.
     constexpr int kShowWindow = 5;
-    // As with the Windows shell, whether a program took the text is not examined.
-    ShellExecuteA(nullptr, "open", text, nullptr, nullptr, kShowWindow);
-    return 1;
+    // Whether the opened program then took the text is not examined; an opener that could not be
+    // started at all is a failure, not a success.
+    const HINSTANCE started = ShellExecuteA(nullptr, "open", text, nullptr, nullptr, kShowWindow);
+    return reinterpret_cast<std::intptr_t>(started) > 32 ? 1 : 0;
 }
 
 int OpenBesideProgram(const char* name)

@@ -12,12 +12,14 @@ int GetModuleFolder(HMODULE module, char* szBuf);
 
 // Opens a file, folder or address with the program the desktop chooses for it ("open"). The text
 // reaches the opener as one argument and never passes through a shell; the opener is not waited
-// for. 1 when the text is not empty, else 0 (nothing done).
+// for. 1 when the opener was started; 0 for an empty text (nothing done) or an opener that could
+// not be started.
 int RunProgram(const char* text);
 
 // Opens a document that lies beside the program (a plain file name such as the user guide), or an
 // address or absolute path as it stands, with RunProgram. 1 when the opener was started; 0 for a
-// null or empty text, or when the path beside the program would be longer than 259 characters.
+// null or empty text, a path beside the program longer than 259 characters, or an opener that
+// could not be started.
 int OpenBesideProgram(const char* name);
 
 // The date as "%02d/%02d/%04d" (month/day/year) or its time of day as "%02d:%02d:%02d", cut to

@@ -50,6 +50,15 @@ TEST(WinUtilTest, RunProgramWithoutTextDoesNothing)
     EXPECT_NE(record.find("\n1\n[next]\n"), std::string::npos) << record;
 }
 
+TEST(WinUtilTest, RunProgramReportsAnOpenerThatCannotStart)
+{
+    TempFolder folder;
+    SetShellOpenerForTesting(folder.File("no-such-opener").c_str());
+    const int result = RunProgram("help.html");
+    SetShellOpenerForTesting(nullptr);
+    EXPECT_EQ(result, 0);
+}
+
 TEST(WinUtilTest, OleDateAndTimeTexts)
 {
     struct Case
