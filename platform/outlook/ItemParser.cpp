@@ -76,7 +76,7 @@ void Complete(const StoreFile& file, std::uint64_t firstHash, int occurrence, Pa
         identity += '#' + std::to_string(occurrence);
     values.SetText(MemberId::EntryID,
                    QString::fromLatin1(ContentHash::Hex(ContentHash::Of(identity)).c_str()));
-    if (!values.Has(MemberId::LastModificationTime))
+    if (!values.Has(MemberId::LastModificationTime) && file.ModifiedNs() != StoreFile::NoTime)
         values.SetDate(MemberId::LastModificationTime,
                        OutlookDate::FromEpochSeconds(file.ModifiedNs() / 1000000000));
     values.Pack();
@@ -114,7 +114,7 @@ private:
     std::unordered_map<std::uint64_t, int> m_seen;
 };
 
-void ReadVCards(StoreFile& file, const std::string& content, std::vector<ParsedItem>* items)
+void ReadVCards(const StoreFile& file, const std::string& content, std::vector<ParsedItem>* items)
 {
     KContacts::VCardConverter converter;
     LineCounter lines(content);
@@ -142,7 +142,7 @@ void ReadVCards(StoreFile& file, const std::string& content, std::vector<ParsedI
     }
 }
 
-void ReadCalendar(StoreFile& file, const std::string& content, std::vector<ParsedItem>* items)
+void ReadCalendar(const StoreFile& file, const std::string& content, std::vector<ParsedItem>* items)
 {
     const std::vector<StoreFile::Component>& components = file.Components();
     LineCounter lines(content);
@@ -262,15 +262,20 @@ bool ItemParser::ReadFile(StoreFile& file, bool journalListed, std::vector<Parse
         StandinLog::Report(QStringLiteral("skipped %1: %2").arg(FileOps::Display(file.Path()), problem));
         return false;
     }
-    for (const QString& fileProblem : file.Problems())
-        StandinLog::Report(QStringLiteral("%1: %2").arg(FileOps::Display(file.Path()), fileProblem));
     std::size_t components = 0;
     for (const StoreFile::Component& component : file.Components())
         components += component.block.kind != BlockKind::TimeZone ? 1 : 0;
     *shared = components > 1 || file.PendingDeletions() > 0;
-    if (file.Kind() == FileKind::VCard)
-        ReadVCards(file, content, items);
-    else
-        ReadCalendar(file, content, items);
+    ReadText(file, content, items);
     return true;
+}
+
+void ItemParser::ReadText(const StoreFile& text, const std::string& content, std::vector<ParsedItem>* items)
+{
+    for (const QString& problem : text.Problems())
+        StandinLog::Report(QStringLiteral("%1: %2").arg(FileOps::Display(text.Path()), problem));
+    if (text.Kind() == FileKind::VCard)
+        ReadVCards(text, content, items);
+    else
+        ReadCalendar(text, content, items);
 }

@@ -25,6 +25,8 @@ public:
     // holds more than one item (or pending deletions), so that its items should share its state.
     // False when the file itself could not be read (reported).
     static bool ReadFile(StoreFile& file, bool journalListed, std::vector<ParsedItem>* items, bool* shared);
+    // Reads the items of text that StoreFile::FromText took up.
+    static void ReadText(const StoreFile& text, const std::string& content, std::vector<ParsedItem>* items);
     // Outlook's class code of each item kind (the Class member).
     static int ClassCode(ItemClass itemClass);
 };

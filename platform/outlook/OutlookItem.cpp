@@ -33,11 +33,11 @@ const MemberTable& OutlookItem::Members(ItemClass itemClass)
     return tables[std::size_t(itemClass) < tables.size() ? std::size_t(itemClass) : 0];
 }
 
-HRESULT OutlookItem::Get(MemberId id, VARIANT* result) const
+HRESULT OutlookItem::Value(const ItemValues& values, MemberId id, VARIANT* result)
 {
     switch (OutlookMembers::Info(id).type) {
     case MemberType::Text: {
-        const std::u16string_view text = m_item.values.Text(id);
+        const std::u16string_view text = values.Text(id);
         if (!text.empty())
             return VariantSetString(result, text);
         VariantClear(result);
@@ -46,18 +46,18 @@ HRESULT OutlookItem::Get(MemberId id, VARIANT* result) const
         return S_OK;
     }
     case MemberType::Long:
-        return VariantSetLong(result, m_item.values.Long(id));
+        return VariantSetLong(result, values.Long(id));
     case MemberType::Bool:
-        return VariantSetBool(result, m_item.values.Bool(id));
+        return VariantSetBool(result, values.Bool(id));
     case MemberType::Date:
-        return VariantSetDate(result, m_item.values.Date(id));
+        return VariantSetDate(result, values.Date(id));
     }
     return E_FAIL;
 }
 
 HRESULT OutlookItem::GetRecurrencePattern(const DISPPARAMS&, VARIANT* result)
 {
-    return VariantAttachDispatch(result, new OutlookRecurrencePattern(this));
+    return VariantAttachDispatch(result, new OutlookRecurrencePattern(this, m_item.values));
 }
 
 HRESULT OutlookItem::Delete(const DISPPARAMS&, VARIANT*)

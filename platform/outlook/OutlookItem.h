@@ -30,7 +30,9 @@ public:
 
     // A member's value as a variant of the member's type; an absent value is the type's empty one
     // (an empty text is a null string, which automation reads as "").
-    HRESULT Get(MemberId id, VARIANT* result) const;
+    HRESULT Get(MemberId id, VARIANT* result) const { return Value(m_item.values, id, result); }
+    // A member's value out of `values`, as Get gives it; for every kind of item object.
+    static HRESULT Value(const ItemValues& values, MemberId id, VARIANT* result);
     HRESULT Delete(const DISPPARAMS& args, VARIANT* result);
     HRESULT GetRecurrencePattern(const DISPPARAMS& args, VARIANT* result);
 

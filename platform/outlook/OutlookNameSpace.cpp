@@ -1,5 +1,6 @@
 #include "platform/outlook/OutlookNameSpace.h"
 
+#include "platform/outlook/DavFolder.h"
 #include "platform/outlook/OutlookFolder.h"
 #include "platform/outlook/PasswordHash.h"
 #include "platform/outlook/StandinLog.h"
@@ -57,6 +58,21 @@ HRESULT OutlookNameSpace::Open(const QString& name, const QString* password)
             return E_ACCESSDENIED;
         }
     }
+    if (profile->IsServer()) {
+        if (!password) {
+            StandinLog::Report(QStringLiteral("profile \"%1\" is a server account: log on with its password")
+                                   .arg(profile->name));
+            return E_ACCESSDENIED;
+        }
+        std::shared_ptr<DavAccount> account;
+        const HRESULT hr = DavAccount::Open(*profile, *password, &account);
+        if (FAILED(hr))
+            return hr;
+        m_account = std::move(account);
+        m_store = m_account->LocalStore();
+        return S_OK;
+    }
+    m_account.reset();
     m_store = std::make_shared<PimStore>(*profile);
     return S_OK;
 }
@@ -86,6 +102,8 @@ HRESULT OutlookNameSpace::GetDefaultFolder(const DISPPARAMS& args, VARIANT* resu
         if (FAILED(opened))
             return opened;
     }
+    if (m_account && number != PimStore::DeletedItemsNumber)
+        return VariantAttachDispatch(result, new DavFolder(m_account, number, 0));
     QString problem;
     const std::string path = m_store->DefaultFolder(number, &problem);
     if (path.empty()) {

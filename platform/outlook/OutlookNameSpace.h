@@ -3,9 +3,11 @@
 // "GetDefaultFolder"(n) gives Deleted Items (3), Calendar (9), Contacts (10), Notes (12) or
 // Tasks (13) of the open profile. Without a Logon the default profile opens on first use.
 // A profile with a password hash refuses a wrong password, and opening it without a Logon,
-// with E_ACCESSDENIED.
+// with E_ACCESSDENIED. A server account's profile (DavAccount.h) opens only with a Logon, which
+// brings its password; its default folders but Deleted Items are the server's collections.
 
 #include "platform/com/DispatchObject.h"
+#include "platform/outlook/DavAccount.h"
 #include "platform/outlook/PimStore.h"
 
 #include <memory>
@@ -24,4 +26,5 @@ private:
     HRESULT Open(const QString& profile, const QString* password);
 
     std::shared_ptr<PimStore> m_store;
+    std::shared_ptr<DavAccount> m_account; // when the open profile is a server account
 };

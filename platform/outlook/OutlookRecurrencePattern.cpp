@@ -1,7 +1,7 @@
 #include "platform/outlook/OutlookRecurrencePattern.h"
 
-OutlookRecurrencePattern::OutlookRecurrencePattern(OutlookItem* item)
-    : DispatchObject(&Members()), m_item(item)
+OutlookRecurrencePattern::OutlookRecurrencePattern(DispatchObject* item, const ItemValues& values)
+    : DispatchObject(&Members()), m_item(item), m_values(values)
 {
     m_item->AddRef();
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The RecurrencePattern an appointment's or task's GetRecurrencePattern returns. Its values were
-// read with the item; the pattern keeps its item alive while it is held.
+// read with the item (a file's or a server's); the pattern keeps its item alive while it is held.
 
 #include "platform/outlook/OutlookItem.h"
 
 class OutlookRecurrencePattern : public DispatchObject
 {
 public:
-    explicit OutlookRecurrencePattern(OutlookItem* item);
-    HRESULT Get(MemberId id, VARIANT* result) const { return m_item->Get(id, result); }
+    // `values` belong to `item`.
+    OutlookRecurrencePattern(DispatchObject* item, const ItemValues& values);
+    HRESULT Get(MemberId id, VARIANT* result) const { return OutlookItem::Value(m_values, id, result); }
 
 protected:
     ~OutlookRecurrencePattern() override;
@@ -16,5 +17,6 @@ protected:
 private:
     static const MemberTable& Members();
 
-    OutlookItem* m_item;
+    DispatchObject* m_item;
+    const ItemValues& m_values;
 };

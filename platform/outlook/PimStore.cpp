@@ -119,9 +119,13 @@ bool PimStore::CreateStore(QString* problem) const
         *problem = QStringLiteral("cannot create %1: %2").arg(FileOps::Display(m_profile.path), why);
         return false;
     }
-    for (const int number : {10, 9, 13, 12, 3})
+    for (const int number : {10, 9, 13, 12, 3}) {
+        // A server account keeps only Deleted Items here.
+        if (m_profile.IsServer() && number != DeletedItemsNumber)
+            continue;
         if (!KeptElsewhere(number) && MakeDefaultFolder(number, problem).empty())
             return false;
+    }
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
         return MakeDefaultFolder(DeletedItemsNumber, problem);
     }
     // Makes the store's directory and its five folders (pimstore init); the folders the profile
-    // keeps elsewhere are left alone.
+    // keeps elsewhere are left alone, and a server account's store has only Deleted Items.
     bool CreateStore(QString* problem) const;
     // Whether a folder is Deleted Items or below it: deleting there deletes for good.
     bool InDeletedItems(const std::string& folder) const;

@@ -95,10 +95,20 @@ bool ProfileList::Load(QString* problem)
         profile.path =
             path.isEmpty() ? FileOps::Join(DataRoot(), profile.name.toStdString()) : ResolvePath(path);
         profile.pathConfigured = !path.isEmpty();
-        profile.contacts = ResolvePath(value(section, "Contacts"));
-        profile.calendar = ResolvePath(value(section, "Calendar"));
-        profile.tasks = ResolvePath(value(section, "Tasks"));
-        profile.notes = ResolvePath(value(section, "Notes"));
+        profile.url = value(section, "Url");
+        profile.user = value(section, "User");
+        if (profile.IsServer()) {
+            // A server account's folders are collections on the server, not directories.
+            profile.contactsUrl = value(section, "Contacts");
+            profile.calendarUrl = value(section, "Calendar");
+            profile.tasksUrl = value(section, "Tasks");
+            profile.notesUrl = value(section, "Notes");
+        } else {
+            profile.contacts = ResolvePath(value(section, "Contacts"));
+            profile.calendar = ResolvePath(value(section, "Calendar"));
+            profile.tasks = ResolvePath(value(section, "Tasks"));
+            profile.notes = ResolvePath(value(section, "Notes"));
+        }
         profile.passwordHash = value(section, "PasswordHash");
         m_profiles.push_back(profile);
     }
@@ -141,11 +151,15 @@ bool ProfileList::Save(const Profile& profile, QString* problem)
     IniDocument ini(std::move(content));
     const std::string name = profile.name.toStdString();
     const std::string hash = profile.passwordHash.toStdString();
+    const std::string url = profile.url.toStdString();
+    const std::string user = profile.user.toStdString();
     // The first profile written becomes the default.
     const bool first = ini.Sections().empty();
     if ((first && !ini.Set("General", "DefaultProfile", name.c_str())) ||
         !ini.Set(name, "Path", profile.path.c_str()) ||
-        !ini.Set(name, "PasswordHash", hash.empty() ? nullptr : hash.c_str())) {
+        !ini.Set(name, "PasswordHash", hash.empty() ? nullptr : hash.c_str()) ||
+        !ini.Set(name, "Url", url.empty() ? nullptr : url.c_str()) ||
+        !ini.Set(name, "User", user.empty() ? nullptr : user.c_str())) {
         *problem = QStringLiteral("profile \"%1\" cannot be written into %2")
                        .arg(profile.name, QString::fromStdString(file));
         return false;

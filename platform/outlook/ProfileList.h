@@ -8,6 +8,11 @@
 //     Contacts=/home/ann/.contacts/default     ; optional, likewise Calendar=, Tasks=, Notes=
 //     PasswordHash=pbkdf2-sha256$...           ; optional: Logon then wants the password
 //
+// A profile may be a CardDAV/CalDAV account instead (DavAccount.h): Url= names the server, a
+// principal, a home set or one collection, User= the user name; Contacts=, Calendar=, Tasks= and
+// Notes= are then collection addresses (absolute, or relative to Url). Its local store (Path=)
+// keeps only Deleted Items. The password of such an account is never stored.
+//
 // Without the file there is one profile, "Outlook", stored under $XDG_DATA_HOME/pimstore/Outlook.
 // Names and keys compare without regard to case; the first of two equal keys wins.
 
@@ -23,6 +28,11 @@ struct Profile
     bool pathConfigured = false;                  // named by Path=, rather than the default place
     std::string contacts, calendar, tasks, notes; // default folders kept elsewhere, or empty
     QString passwordHash;
+    // A server account: its address and user name, and collections named in place of discovery.
+    QString url;
+    QString user;
+    QString contactsUrl, calendarUrl, tasksUrl, notesUrl;
+    bool IsServer() const { return !url.isEmpty(); }
 };
 
 class ProfileList
@@ -43,7 +53,7 @@ public:
     // A name usable as an INI section and as a directory name: no brackets, separators,
     // control characters or leading dot.
     static bool IsValidName(const QString& name);
-    // Adds the profile, or updates its Path and PasswordHash, keeping every other line of the
+    // Adds the profile, or updates its Path, PasswordHash, Url and User, keeping every other line of the
     // file; the first profile written becomes the default. The file is replaced atomically.
     static bool Save(const Profile& profile, QString* problem);
 

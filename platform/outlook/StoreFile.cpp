@@ -33,6 +33,17 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, FileKind kin
     return file;
 }
 
+std::shared_ptr<StoreFile> StoreFile::FromText(std::string label, FileKind kind, const std::string& content,
+                                               std::int64_t modifiedNs)
+{
+    std::shared_ptr<StoreFile> text(new StoreFile(std::move(label), kind));
+    FileIdentity identity;
+    identity.size = std::int64_t(content.size());
+    identity.mtimeNs = modifiedNs;
+    text->Adopt(content, identity, false);
+    return text;
+}
+
 StoreFile::StoreFile(std::string path, FileKind kind) : m_path(std::move(path)), m_kind(kind) {}
 
 StoreFile::~StoreFile()

@@ -48,6 +48,13 @@ class StoreFile
 public:
     // The one object of the file in this process, shared by every item read from it.
     static std::shared_ptr<StoreFile> Open(const std::string& path, FileKind kind);
+    // Text that is no file of the store (an item a server sent), scanned as a file's content would
+    // be, so that it reads exactly as the same text in a file. `label` stands for its path in
+    // EntryIDs and reports; `modifiedNs` is NoTime when nothing tells when it was last modified.
+    // Such an object only reads: it is not shared, and its items are deleted elsewhere.
+    static std::shared_ptr<StoreFile> FromText(std::string label, FileKind kind, const std::string& content,
+                                               std::int64_t modifiedNs);
+    static constexpr std::int64_t NoTime = INT64_MIN;
     ~StoreFile();
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;

@@ -1,5 +1,6 @@
 // pimstore: manages the stores of the Outlook stand-in (profiles, sample data, dumps).
 
+#include "platform/outlook/DavClient.h"
 #include "platform/outlook/FileOps.h"
 #include "platform/outlook/OutlookMembers.h"
 #include "platform/outlook/OutlookStandin.h"
@@ -10,11 +11,13 @@
 #include "tools/pimstore/DemoGenerator.h"
 #include "tools/pimstore/StoreDumper.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,6 +37,11 @@ Commands:
       Add PROFILE to profiles.ini (or update its store directory) and create
       its store. With --password-stdin the first line of standard input
       becomes the profile's password (only a salted hash is kept).
+  init PROFILE --url ADDRESS --user NAME [--path DIR]
+      Add PROFILE as a CardDAV/CalDAV account: ADDRESS is the server, the
+      user's principal or home, or one collection (https, or http to this
+      computer only). Its password is never stored: dump and the cleaner ask
+      for it. The local store keeps only Deleted Items.
   demo PROFILE [--contacts N] [--events N] [--tasks N] [--notes N]
                [--dup-rate R] [--seed S]
       Write deterministic sample data with duplicates into the empty store of
@@ -43,7 +51,8 @@ Commands:
       Print the items of FOLDER (contacts, calendar, tasks, notes or deleted)
       and its sub-folders as the object model reports them: one tab-separated
       line per item, the folder path first, then the main members (with --all
-      every member as Name=value).
+      every member as Name=value). A server account's password comes with
+      --password-stdin.
   members
       Print the table of item members: type, classes and source.
   --help
@@ -124,6 +133,8 @@ int Profiles()
             fields << QStringLiteral("default");
         if (!profile.passwordHash.isEmpty())
             fields << QStringLiteral("password");
+        if (profile.IsServer())
+            fields << QStringLiteral("server") << profile.url << profile.user;
         std::cout << fields.join(QLatin1Char('\t')).toStdString() << "\n";
     }
     return kOk;
@@ -138,17 +149,36 @@ int Init(const QStringList& args)
     if (!ProfileList::IsValidName(profile.name))
         return Usage(QStringLiteral("\"%1\" cannot be a profile name").arg(profile.name));
     QString path;
+    QString url;
+    QString user;
     bool askPassword = false;
     Options options(args, 2);
     QString option;
     while (options.Next(&option)) {
         if (option == QLatin1String("--path") && options.Value(&path))
             continue;
+        if (option == QLatin1String("--url") && options.Value(&url))
+            continue;
+        if (option == QLatin1String("--user") && options.Value(&user))
+            continue;
         if (option == QLatin1String("--password-stdin")) {
             askPassword = true;
             continue;
         }
         return Usage(QStringLiteral("unknown option %1").arg(option));
+    }
+    if (!url.isEmpty()) {
+        QString why;
+        if (!DavClient::SafeTransport(QUrl(url, QUrl::StrictMode), &why))
+            return Usage(why);
+        if (!QUrl(url).userInfo().isEmpty())
+            return Usage(
+                QStringLiteral("--url takes no user name or password; the user name goes with --user"));
+        if (askPassword)
+            return Usage(QStringLiteral("a server account's password is never stored: give it to dump with "
+                                        "--password-stdin"));
+    } else if (!user.isEmpty()) {
+        return Usage(QStringLiteral("--user goes with --url"));
     }
     ProfileList profiles;
     QString problem;
@@ -157,6 +187,10 @@ int Init(const QStringList& args)
     // An existing profile keeps its folders and password unless told otherwise.
     if (const Profile* existing = profiles.Find(profile.name))
         profile = *existing;
+    if (!url.isEmpty()) {
+        profile.url = url;
+        profile.user = user;
+    }
     if (!path.isEmpty())
         profile.path = path.startsWith(QLatin1Char('/'))
                            ? path.toStdString()
@@ -174,7 +208,10 @@ int Init(const QStringList& args)
     profile.pathConfigured = true; // the file names it from now on
     if (!ProfileList::Save(profile, &problem) || !PimStore(profile).CreateStore(&problem))
         return Fail(problem);
-    std::cout << profile.name.toStdString() << "\t" << profile.path << "\n";
+    std::cout << profile.name.toStdString() << "\t" << profile.path;
+    if (profile.IsServer())
+        std::cout << "\t" << profile.url.toStdString() << "\t" << profile.user.toStdString();
+    std::cout << "\n";
     return kOk;
 }
 
@@ -223,6 +260,9 @@ int Demo(const QStringList& args)
     QString problem;
     if (!LoadProfile(args[1], &profiles, &profile, &problem))
         return Fail(problem);
+    if (profile->IsServer())
+        return Fail(QStringLiteral("profile \"%1\" is a server account; demo writes into local stores only")
+                        .arg(profile->name));
     PimStore store(*profile);
     std::string folders[4];
     const int numbers[4] = {10, 9, 13, 12};
@@ -287,6 +327,17 @@ int Dump(const QStringList& args)
     QString password;
     if (askPassword && !ReadPassword(&password))
         return Usage(QStringLiteral("--password-stdin found no password on standard input"));
+
+    // A server account is reached through Qt Network, which needs the application object.
+    ProfileList profiles;
+    const Profile* profile = nullptr;
+    QString problem;
+    std::unique_ptr<QCoreApplication> application;
+    int argc = 1;
+    char name[] = "pimstore";
+    char* argv[] = {name, nullptr};
+    if (LoadProfile(args[1], &profiles, &profile, &problem) && profile->IsServer())
+        application = std::make_unique<QCoreApplication>(argc, argv);
 
     OutlookStandin::Register();
     StoreDumper dumper;
