@@ -96,6 +96,20 @@ QString LastPart(const QUrl& url)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// An item's text as the server holds it: XML turned its CR LF line breaks into LF, and vCard and
+// iCalendar text has CR LF.
+std::string ItemText(const QByteArray& data)
+{
+    std::string text;
+    text.reserve(std::size_t(data.size()) + std::size_t(data.size()) / 32);
+    for (int i = 0; i < data.size(); ++i) {
+        if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'))
+            text += '\r';
+        text += data[i];
+    }
+    return text;
+}
+
 std::int64_t HttpDate(const QString& text)
 {
     if (text.isEmpty())
@@ -401,7 +415,7 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
     for (const auto& [key, i] : order) {
         DavEntry& entry = entries[i];
         resources->push_back(
-            DavResource{entry.url, entry.etag, entry.data.toStdString(), HttpDate(entry.lastModified)});
+            DavResource{entry.url, entry.etag, ItemText(entry.data), HttpDate(entry.lastModified)});
         entry.data.clear();
     }
     return true;
