@@ -95,6 +95,22 @@ public:
             .arg(path);
     }
     std::string Storage() const { return m_folder.File("storage"); }
+    // What the server logged (warnings and errors, such as each failed log-in).
+    std::string Log() const
+    {
+        std::ifstream log(m_folder.File("log"));
+        return std::string(std::istreambuf_iterator<char>(log), {});
+    }
+    // How often a log-in failed.
+    int FailedLogins() const
+    {
+        const std::string log = Log();
+        int count = 0;
+        for (std::size_t at = log.find("Failed login attempt"); at != std::string::npos;
+             at = log.find("Failed login attempt", at + 1))
+            ++count;
+        return count;
+    }
     // Where an item of user `user` in collection `collection` lies in the storage.
     std::string ItemFile(const std::string& collection, const std::string& name) const
     {

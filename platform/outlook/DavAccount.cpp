@@ -8,10 +8,13 @@
 #include "platform/outlook/StandinLog.h"
 #include "platform/outlook/StoreFolder.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QLocale>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -143,6 +146,52 @@ std::string CopyName(const DavResource& resource, FileKind kind)
     return name;
 }
 
+// Credentials the server refused a moment ago. A program opens the account once per default
+// folder, and servers count failed log-ins (some lock the account): one wrong password costs one
+// refusal, not four or eight. Only a salted hash of the password is kept, in memory.
+constexpr auto kRefusalMemory = std::chrono::seconds(60);
+
+struct Refusal
+{
+    QByteArray key;
+    std::chrono::steady_clock::time_point when;
+};
+
+std::vector<Refusal>& Refusals()
+{
+    static std::vector<Refusal> refusals;
+    return refusals;
+}
+
+QByteArray RefusalKey(const Profile& profile, const QString& password)
+{
+    static const QByteArray salt = [] {
+        QByteArray bytes(16, '\0');
+        for (char& byte : bytes)
+            byte = char(QRandomGenerator::system()->generate());
+        return bytes;
+    }();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    for (const QString& part : {profile.name, profile.url, profile.user, password}) {
+        hash.addData(part.toUtf8());
+        hash.addData("\0", 1);
+    }
+    return hash.result();
+}
+
+bool RefusedRecently(const QByteArray& key)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<Refusal>& refusals = Refusals();
+    refusals.erase(
+        std::remove_if(refusals.begin(), refusals.end(),
+                       [&](const Refusal& refusal) { return now - refusal.when > kRefusalMemory; }),
+        refusals.end());
+    return std::any_of(refusals.begin(), refusals.end(),
+                       [&](const Refusal& refusal) { return refusal.key == key; });
+}
+
 void Withdraw(const std::string& folder, const std::string& copy)
 {
     if (::unlink(FileOps::Join(folder, copy).c_str()) == 0)
@@ -179,9 +228,16 @@ HRESULT DavAccount::Open(const Profile& profile, const QString& password,
         opened->Report(problem);
         return E_ACCESSDENIED;
     }
+    const QByteArray refusalKey = RefusalKey(profile, password);
+    if (RefusedRecently(refusalKey)) {
+        opened->Report(QStringLiteral("the server refused this user name and password a moment ago; "
+                                      "they are not sent again"));
+        return E_ACCESSDENIED;
+    }
     switch (opened->Discover(&problem)) {
     case Outcome::Refused:
         opened->Report(problem);
+        Refusals().push_back(Refusal{refusalKey, std::chrono::steady_clock::now()});
         return E_ACCESSDENIED;
     case Outcome::Failed:
         opened->Report(problem);

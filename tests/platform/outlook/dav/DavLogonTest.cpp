@@ -45,6 +45,16 @@ TEST_F(DavLogonTest, AWrongPasswordIsRefusedWithTheStatusOnly)
         Reported(QStringLiteral("profile \"Work\": the server refused the user name or password (HTTP 401)")))
         << Reports().join('\n').toStdString();
     EXPECT_FALSE(MentionsPassword(Reports()));
+    EXPECT_EQ(m_server.FailedLogins(), 1);
+
+    // Asked again at once, as a program opening its folders one by one does, the same password
+    // is not sent again; the right one is.
+    LogOn(kWrongPassword, &status);
+    EXPECT_EQ(status, E_ACCESSDENIED);
+    EXPECT_EQ(m_server.FailedLogins(), 1);
+    LogOn(QStringLiteral("secret"), &status);
+    EXPECT_EQ(status, S_OK);
+    EXPECT_FALSE(MentionsPassword(Reports()));
 }
 
 TEST_F(DavLogonTest, AServerThatIsDownFailsLogon)
