@@ -164,8 +164,10 @@ int IncidenceMapper::NoteColor(const QString& colorName)
     return 3;
 }
 
-ItemClass IncidenceMapper::Map(const Incidence& incidence, std::string_view text, ItemValues* values)
+ItemClass IncidenceMapper::Map(const Incidence& incidence, std::string_view text, ItemValues* values,
+                               const char** problem)
 {
+    *problem = nullptr;
     bool hasCreated = false;
     bool hasModified = false;
     std::string stamp;
@@ -204,7 +206,7 @@ ItemClass IncidenceMapper::Map(const Incidence& incidence, std::string_view text
         values->SetLong(MemberId::Importance, ImportanceOf(incidence.priority()));
         values->SetLong(MemberId::Sensitivity, SensitivityOf(incidence.secrecy()));
         values->SetBool(MemberId::ReminderSet, FirstEnabledAlarm(incidence) != nullptr);
-        RecurrenceMapper::Map(incidence, values);
+        *problem = RecurrenceMapper::Map(incidence, values);
     }
     if (hasCreated)
         values->SetDate(MemberId::CreationTime, OutlookDate::FromDateTime(incidence.created()));

@@ -16,8 +16,10 @@ class Incidence;
 class IncidenceMapper
 {
 public:
-    static ItemClass Map(const KCalendarCore::Incidence& incidence, std::string_view text,
-                         ItemValues* values);
+    // `problem` is set when the item cannot be read in bounded time (its recurrence: see
+    // RecurrenceMapper), and then the values are incomplete.
+    static ItemClass Map(const KCalendarCore::Incidence& incidence, std::string_view text, ItemValues* values,
+                         const char** problem);
     // A note colour code for a CSS colour name (RFC 7986 COLOR), by its hue.
     static int NoteColor(const QString& colorName);
 };

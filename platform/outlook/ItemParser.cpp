@@ -1,10 +1,12 @@
 #include "platform/outlook/ItemParser.h"
 
+#include "platform/outlook/CalendarTexts.h"
 #include "platform/outlook/ContactMapper.h"
 #include "platform/outlook/ContentHash.h"
 #include "platform/outlook/FileOps.h"
 #include "platform/outlook/IncidenceMapper.h"
 #include "platform/outlook/OutlookDate.h"
+#include "platform/outlook/ParseGuard.h"
 #include "platform/outlook/RawProperties.h"
 #include "platform/outlook/StandinLog.h"
 
@@ -128,6 +130,10 @@ void ReadVCards(const StoreFile& file, const std::string& content, std::vector<P
             continue;
         }
         const std::string_view text(content.data() + block.begin, block.end - block.begin);
+        if (const char* problem = ParseGuard::VCardProblem(text)) {
+            ReportSkip(file, lines, block, QString::fromLatin1(problem));
+            continue;
+        }
         const KContacts::Addressee contact =
             converter.parseVCard(QByteArray::fromRawData(text.data(), int(text.size())));
         if (contact.isEmpty()) {
@@ -197,17 +203,14 @@ void ReadCalendar(const StoreFile& file, const std::string& content, std::vector
 
     KCalendarCore::ICalFormat format;
     Occurrences seen;
-    const char* lineBreak = file.Crlf() ? "\r\n" : "\n";
+    CalendarTexts texts(file, content);
     for (const Group& group : groups) {
         const Block& main = components[group.blocks.front()].block;
-        std::string text = file.CalendarPrefix(main.calendar);
-        for (const std::size_t index : group.blocks) {
-            const Block& block = components[index].block;
-            text.append(content, block.begin, block.end - block.begin);
-            if (text.back() != '\n')
-                text += lineBreak;
+        std::string text;
+        if (const char* refused = texts.ItemText(group.blocks, &text)) {
+            ReportSkip(file, lines, main, QString::fromLatin1(refused));
+            continue;
         }
-        text += std::string("END:VCALENDAR") + lineBreak;
 
         KCalendarCore::MemoryCalendar::Ptr calendar(
             new KCalendarCore::MemoryCalendar(QTimeZone::systemTimeZone()));
@@ -228,7 +231,12 @@ void ReadCalendar(const StoreFile& file, const std::string& content, std::vector
         for (const std::size_t index : group.blocks)
             item.blocks.push_back(RefOf(components[index]));
         const std::string_view mainText(content.data() + main.begin, main.end - main.begin);
-        item.itemClass = IncidenceMapper::Map(*chosen, mainText, &item.values);
+        const char* problem = nullptr;
+        item.itemClass = IncidenceMapper::Map(*chosen, mainText, &item.values, &problem);
+        if (problem) {
+            ReportSkip(file, lines, main, QString::fromLatin1(problem));
+            continue;
+        }
         Complete(file, item.blocks.front().hash, seen.Next(item.blocks.front().hash), &item);
         items->push_back(std::move(item));
     }

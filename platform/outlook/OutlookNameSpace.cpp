@@ -110,7 +110,10 @@ HRESULT OutlookNameSpace::GetDefaultFolder(const DISPPARAMS& args, VARIANT* resu
         StandinLog::Report(problem);
         return E_FAIL;
     }
-    return VariantAttachDispatch(result, new OutlookFolder(m_store, StoreFolder(path)));
+    // A walk from another folder never enters Deleted Items, wherever a link in it leads.
+    QString noDeletedItems;
+    const std::string deletedItems = m_store->DefaultFolder(PimStore::DeletedItemsNumber, &noDeletedItems);
+    return VariantAttachDispatch(result, new OutlookFolder(m_store, StoreFolder(path, deletedItems)));
 }
 
 HRESULT OutlookNameSpace::GetCurrentProfileName(VARIANT* result)

@@ -254,7 +254,7 @@ bool RawProperties::Walker::Next(RawProperty* property)
             m_unfolded.append(folded ? next.substr(1) : next);
             logical = m_unfolded;
         }
-        if (m_depth != 1)
+        if (m_depth != 1 && !m_everyLevel)
             continue;
 
         bool quoted = false;

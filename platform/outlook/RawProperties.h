@@ -24,7 +24,16 @@ public:
     // visit returning false stops the walk.
     template <class Visit> static void ForEach(std::string_view component, Visit visit)
     {
-        Walker walker(component);
+        Walker walker(component, false);
+        RawProperty property;
+        while (walker.Next(&property))
+            if (!visit(property))
+                return;
+    }
+    // The same for the property lines of every level, those of nested components included.
+    template <class Visit> static void ForEachNested(std::string_view component, Visit visit)
+    {
+        Walker walker(component, true);
         RawProperty property;
         while (walker.Next(&property))
             if (!visit(property))
@@ -50,7 +59,7 @@ private:
     class Walker
     {
     public:
-        explicit Walker(std::string_view component) : m_text(component) {}
+        Walker(std::string_view component, bool everyLevel) : m_text(component), m_everyLevel(everyLevel) {}
         bool Next(RawProperty* property);
 
     private:
@@ -60,6 +69,7 @@ private:
         std::string_view m_text;
         std::size_t m_position = 0;
         int m_depth = 0;
+        bool m_everyLevel;
         std::string m_unfolded;
     };
 };

@@ -7,6 +7,8 @@
 #include <KCalendarCore/RecurrenceRule>
 #include <KCalendarCore/Todo>
 
+#include <algorithm>
+
 using KCalendarCore::RecurrenceRule;
 
 namespace {
@@ -26,22 +28,111 @@ int InstanceOf(int position)
         return 5;
     return position;
 }
+
+// The longest period of the rule's frequency, in seconds.
+double PeriodSeconds(RecurrenceRule::PeriodType type)
+{
+    switch (type) {
+    case RecurrenceRule::rSecondly:
+        return 1;
+    case RecurrenceRule::rMinutely:
+        return 60;
+    case RecurrenceRule::rHourly:
+        return 3600;
+    case RecurrenceRule::rDaily:
+        return 86400;
+    case RecurrenceRule::rWeekly:
+        return 7 * 86400.0;
+    case RecurrenceRule::rMonthly:
+        return 31 * 86400.0;
+    default:
+        return 366 * 86400.0;
+    }
+}
+
+// How many dates the library looks at for one period of the rule: one per combination of its BY
+// parts, times the days such a combination can fall on within the period.
+double DatesPerPeriod(const RecurrenceRule& rule)
+{
+    double combinations = 1;
+    for (const qsizetype size : {rule.bySeconds().size(), rule.byMinutes().size(), rule.byHours().size(),
+                                 rule.byDays().size(), rule.byMonthDays().size(), rule.byYearDays().size(),
+                                 rule.byWeekNumbers().size(), rule.byMonths().size()})
+        combinations *= double(std::max<qsizetype>(1, size));
+    double days = 1;
+    if (rule.recurrenceType() == RecurrenceRule::rYearly) {
+        if (!rule.byDays().isEmpty())
+            days = 53;
+        else if (!rule.byMonthDays().isEmpty())
+            days = 12;
+        else if (!rule.byWeekNumbers().isEmpty())
+            days = 7;
+    } else if (rule.recurrenceType() == RecurrenceRule::rMonthly && !rule.byDays().isEmpty()) {
+        days = 5;
+    }
+    return combinations * days;
+}
+
+// The last occurrence of a rule that ends (COUNT or UNTIL), found with bounded work. The library
+// walks period by period: for COUNT from the start until it has that many dates, for UNTIL back
+// from UNTIL until it meets one; a rule that seldom or never occurs makes either walk long. So
+// the last periods before UNTIL are looked at first, and a longer walk is made only when its
+// cost is known to be small. Returns the problem when the end cannot be found in bounded time.
+const char* LastOccurrence(const RecurrenceRule& rule, QDateTime* last)
+{
+    const double perPeriod = DatesPerPeriod(rule);
+    const double period = PeriodSeconds(rule.recurrenceType()) * std::max<int>(1, int(rule.frequency()));
+    const char* const tooLong = "its recurrence would take too long to work out";
+    if (rule.duration() > 0) {
+        if (perPeriod * std::min(rule.duration(), 10000) > RecurrenceMapper::EndBudget)
+            return tooLong;
+        *last = rule.endDt();
+        return nullptr;
+    }
+    const QDateTime until = rule.endDt();
+    *last = until;
+    if (!until.isValid())
+        return nullptr;
+    // The library gives at most 10000 dates of an interval: a window that holds more is not used.
+    constexpr int kWindowPeriods = 8;
+    if (perPeriod * kWindowPeriods <= 10000) {
+        const double window = std::min(period * kWindowPeriods, 400 * 366 * 86400.0);
+        const auto times = rule.timesInInterval(until.addSecs(-qint64(window)), until);
+        if (!times.isEmpty()) {
+            *last = times.last();
+            return nullptr;
+        }
+    }
+    const double periods = std::max(0.0, double(rule.startDt().secsTo(until)) / period) + 1;
+    if (periods * perPeriod > RecurrenceMapper::EndBudget)
+        return tooLong;
+    const QDateTime previous = rule.getPreviousDate(until.addSecs(1));
+    if (previous.isValid())
+        *last = previous;
+    return nullptr;
+}
 } // namespace
 
-void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues* values)
+const char* RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues* values)
 {
     const KCalendarCore::Recurrence* recurrence = incidence.recurrence();
     const RecurrenceRule::List rules = recurrence ? recurrence->rRules() : RecurrenceRule::List();
     if (rules.isEmpty()) {
         values->SetBool(MemberId::IsRecurring, false);
-        return;
+        return nullptr;
     }
     values->SetBool(MemberId::IsRecurring, true);
-    const RecurrenceRule& rule = *rules.first();
 
-    QDateTime startMoment = rule.startDt().isValid() ? rule.startDt() : incidence.dtStart();
+    QDateTime startMoment =
+        rules.first()->startDt().isValid() ? rules.first()->startDt() : incidence.dtStart();
     if (!startMoment.isValid() && incidence.type() == KCalendarCore::IncidenceBase::TypeTodo)
         startMoment = static_cast<const KCalendarCore::Todo&>(incidence).dtDue();
+    // The library walks a rule from the rule's own start, which a to-do without DTSTART lacks:
+    // such a rule is walked from the moment the pattern starts at.
+    RecurrenceRule anchored(*rules.first());
+    if (!anchored.startDt().isValid() && startMoment.isValid())
+        anchored.setStartDt(startMoment);
+    const RecurrenceRule& rule = anchored;
     const QDate start = rule.allDay() ? startMoment.date() : OutlookDate::LocalDate(startMoment);
 
     int mask = 0;
@@ -117,19 +208,21 @@ void RecurrenceMapper::Map(const KCalendarCore::Incidence& incidence, ItemValues
     const int count = rule.duration();
     if (count < 0) {
         values->SetBool(MemberId::NoEndDate, true);
-        return;
+        return nullptr;
     }
+    // Without a start there is no first occurrence to count from, and the library, asked for the
+    // last one, never returns.
+    if (!rule.startDt().isValid())
+        return "its recurrence has an end but no valid start";
     values->SetBool(MemberId::NoEndDate, false);
     if (count > 0)
         values->SetLong(MemberId::Occurrences, count);
     // The last occurrence: for COUNT the rule's end, for UNTIL the last date on or before it.
-    QDateTime last = rule.endDt();
-    if (count == 0 && last.isValid()) {
-        const QDateTime previous = rule.getPreviousDate(last.addSecs(1));
-        if (previous.isValid())
-            last = previous;
-    }
+    QDateTime last;
+    if (const char* problem = LastOccurrence(rule, &last))
+        return problem;
     if (last.isValid())
         values->SetDate(MemberId::PatternEndDate,
                         OutlookDate::FromDate(rule.allDay() ? last.date() : OutlookDate::LocalDate(last)));
+    return nullptr;
 }

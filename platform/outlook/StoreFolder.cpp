@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
@@ -84,17 +85,39 @@ bool Identify(const std::string& path, std::pair<std::uint64_t, std::uint64_t>* 
     *id = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
     return true;
 }
+
+// The path with every symbolic link resolved; empty when it cannot be.
+std::string RealPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string real(resolved);
+    std::free(resolved);
+    return real;
+}
+
+bool Within(const std::string& path, const std::string& folder)
+{
+    return !folder.empty() && (path == folder || path.rfind(folder + "/", 0) == 0);
+}
 } // namespace
 
-StoreFolder::StoreFolder(std::string path) : m_path(std::move(path)), m_reads(std::make_shared<Reads>())
+StoreFolder::StoreFolder(std::string path, const std::string& deletedItems)
+    : m_path(std::move(path)), m_reads(std::make_shared<Reads>())
 {
     DirectoryId id;
     if (Identify(m_path, &id))
         m_lineage.push_back(id);
+    // A walk of Deleted Items itself (or of a folder in it) enters what it likes.
+    const std::string real = deletedItems.empty() ? std::string() : RealPath(deletedItems);
+    if (!Within(RealPath(m_path), real))
+        m_deletedItems = real;
 }
 
-StoreFolder::StoreFolder(std::string path, std::vector<DirectoryId> lineage)
-    : m_path(std::move(path)), m_lineage(std::move(lineage)), m_reads(std::make_shared<Reads>())
+StoreFolder::StoreFolder(std::string path, std::vector<DirectoryId> lineage, std::shared_ptr<Walk> walk)
+    : m_path(std::move(path)), m_lineage(std::move(lineage)), m_reads(std::make_shared<Reads>()),
+      m_walk(std::move(walk))
 {
 }
 
@@ -131,6 +154,14 @@ bool StoreFolder::ItemFileKind(const std::string& name, FileKind* kind)
 
 std::vector<StoreFolder> StoreFolder::SubFolders() const
 {
+    // At the top, each listing of the sub-folders starts a new read of the tree.
+    std::shared_ptr<Walk> walk = m_walk;
+    if (!walk) {
+        walk = std::make_shared<Walk>();
+        walk->deletedItems = m_deletedItems;
+        if (!m_lineage.empty())
+            walk->reachedBy.emplace(m_lineage.front(), m_path);
+    }
     std::vector<StoreFolder> folders;
     const std::shared_ptr<const Listing> listing = TakeListing(false);
     for (const std::string& name : listing->directories) {
@@ -143,9 +174,23 @@ std::vector<StoreFolder> StoreFolder::SubFolders() const
                                    .arg(FileOps::Display(path)));
             continue;
         }
+        // The same path listed again (a second walk of this folder's sub-folders) is the same
+        // folder; another path to a directory reached already is not followed.
+        const auto reached = walk->reachedBy.emplace(id, path).first;
+        if (reached->second != path) {
+            StandinLog::Report(QStringLiteral("skipped folder %1: it is %2, read already")
+                                   .arg(FileOps::Display(path), FileOps::Display(reached->second)));
+            continue;
+        }
+        if (!walk->deletedItems.empty() && Within(RealPath(path), walk->deletedItems)) {
+            walk->reachedBy.erase(reached);
+            StandinLog::Report(
+                QStringLiteral("skipped folder %1: it leads into Deleted Items").arg(FileOps::Display(path)));
+            continue;
+        }
         std::vector<DirectoryId> lineage = m_lineage;
         lineage.push_back(id);
-        folders.push_back(StoreFolder(path, std::move(lineage)));
+        folders.push_back(StoreFolder(path, std::move(lineage), walk));
     }
     return folders;
 }

@@ -1,0 +1,46 @@
+#pragma once
+// The time zones (VTIMEZONE) of one VCALENDAR, resolved once for all the calendar's items.
+//
+// KCalendarCore maps a VTIMEZONE to a zone of the system (by its name, or else by matching its
+// transitions against every system zone of the same offset, which costs about a millisecond a
+// zone) each time it parses a calendar. Items are parsed one at a time, so that a bad item costs
+// only itself; giving each the calendar's zones would make an export with many zones cost that
+// millisecond per zone for every item. Instead the zones are given to the library once, with one
+// probe event per zone, and the system zone each resolves to is noted. An item is then parsed
+// with its TZID parameters naming those system zones directly, which the library takes as they
+// are, and without the VTIMEZONE text: the same times, at the cost of a name lookup.
+//
+// A zone that resolves to no named system zone, or to a fixed offset ("UTC+01:00") while it has
+// daylight saving time (the library then picks the offset by the phases of the zone itself),
+// stays as it is: the items that name it are parsed with its text. A zone whose rules are too
+// costly to expand (ParseGuard) is never given to the library: it is reported, and times in it
+// are read as the library reads times in an unknown zone.
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CalendarZones
+{
+public:
+    // `zones`: the calendar's VTIMEZONE components as they stand in the file. Each zone the
+    // library must not be given is reported in `problems`, with its index in `zones`.
+    CalendarZones(std::vector<std::string_view> zones,
+                  std::vector<std::pair<std::size_t, QString>>* problems);
+
+    // The text of a component of the calendar as it is to be parsed: TZID parameters naming a
+    // resolved zone name its system zone instead. The zones it names that stay as they are go
+    // into `needed` (indexes into the zones given, each once, in the calendar's order).
+    std::string Rewrite(std::string_view component, std::vector<std::size_t>* needed) const;
+    std::string_view Zone(std::size_t index) const { return m_zones[index]; }
+
+private:
+    std::vector<std::string_view> m_zones;
+    // Per TZID as an item names it: the system zone's name, or empty where the zone stays.
+    std::map<std::string, std::string, std::less<>> m_resolved;
+    // Per TZID: the zones of that name that stay as they are.
+    std::map<std::string, std::vector<std::size_t>, std::less<>> m_kept;
+};
