@@ -9,7 +9,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
   libkf5contacts-dev libkf5calendarcore-dev
   libssl-dev
-  radicale
+  radicale vdirsyncer
   xvfb xauth xdg-utils
 )
 

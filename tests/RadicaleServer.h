@@ -1,11 +1,11 @@
 #pragma once
-// A real CardDAV/CalDAV server for tests: Radicale (Debian package "radicale", run with the
-// system's Python so that its modules are found) on 127.0.0.1 at a free port, with its storage
-// and a plain htpasswd file in a temporary folder, stopped and removed when the object goes.
-// Tests seed it over HTTP with the small blocking client below, independent of the code under
-// test.
+// A real CardDAV/CalDAV server for tests and benchmarks: Radicale (Debian package "radicale",
+// run with the system's Python so that its modules are found) on 127.0.0.1 at a free port, with
+// its storage and a plain htpasswd file in a temporary folder, stopped and removed when the
+// object goes. It is seeded over HTTP with the small blocking client below, independent of the
+// code under test.
 
-#include "TempFolder.h"
+#include "tests/TempFolder.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -60,9 +60,8 @@ public:
         std::ofstream config(m_folder.File("config"));
         config << "[server]\nhosts = 127.0.0.1:" << m_port << "\n";
         if (options.tls)
-            config << "ssl = True\ncertificate = " << KESTRIN_TEST_DATA
-                   << "/pimstore/dav/untrusted-cert.pem\n"
-                   << "key = " << KESTRIN_TEST_DATA << "/pimstore/dav/untrusted-key.pem\n";
+            config << "ssl = True\ncertificate = " << CertificateFolder()
+                   << "/untrusted-cert.pem\nkey = " << CertificateFolder() << "/untrusted-key.pem\n";
         config << "[auth]\ntype = htpasswd\nhtpasswd_filename = " << m_folder.File("users")
                << "\nhtpasswd_encryption = plain\n[rights]\ntype = from_file\nfile = "
                << m_folder.File("rights") << "\n[storage]\nfilesystem_folder = " << Storage()
@@ -216,6 +215,15 @@ public:
 
 private:
     static constexpr const char* kPython = "/usr/bin/python3";
+
+    static std::string CertificateFolder()
+    {
+#ifdef KESTRIN_TEST_DATA
+        return KESTRIN_TEST_DATA "/pimstore/dav";
+#else
+        return std::string(); // outside the tests (benchmarks) there is no TLS server
+#endif
+    }
 
     static std::string DisplayName(const std::string& name)
     {
