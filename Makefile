@@ -8,7 +8,7 @@ ifneq ($(SANITIZE),)
 BUILD_DIR := build-$(subst $(comma),-,$(SANITIZE))
 endif
 
-.PHONY: all deps configure build test bench run clean
+.PHONY: all deps configure build test bench run fuzz clean
 
 all: build
 
@@ -32,6 +32,14 @@ bench: configure
 # The cleaner on a demo store in a sandbox under the build folder; the user's own data stays untouched.
 run: build
 	@scripts/run-demo.sh $(BUILD_DIR)
+
+# Each fuzz program (tests/fuzz) for FUZZ_SECONDS under clang's libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-fuzz; FUZZ_TARGETS picks some. Findings land in the
+# regression corpus that `make test` replays.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	@JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-* 

@@ -72,7 +72,14 @@ bool ProfileList::Load(QString* problem)
         m_default = builtIn.name;
         return true;
     }
+    ReadText(std::move(content), problem);
+    return true;
+}
 
+void ProfileList::ReadText(std::string content, QString* problem)
+{
+    m_profiles.clear();
+    m_default.clear();
     const IniDocument ini(std::move(content));
     auto value = [&ini](const std::string& section, const char* key) {
         std::string text;
@@ -117,7 +124,6 @@ bool ProfileList::Load(QString* problem)
         m_default = named->name;
     else if (!m_profiles.empty())
         m_default = m_profiles.front().name;
-    return true;
 }
 
 const Profile* ProfileList::Find(const QString& name) const

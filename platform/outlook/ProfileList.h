@@ -45,6 +45,9 @@ public:
 
     // Reads the profiles. A missing file gives the built-in profile; an unreadable one fails.
     bool Load(QString* problem);
+    // Takes the profiles from the text of a profiles.ini; `problem` names a profile left out
+    // because its name is not usable.
+    void ReadText(std::string content, QString* problem);
     QString DefaultProfile() const { return m_default; }
     // The profile of that name; an empty name is the default profile. Null when there is none.
     const Profile* Find(const QString& name) const;

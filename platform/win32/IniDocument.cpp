@@ -158,6 +158,16 @@ bool EndsWithBlankLine(std::string_view text)
     return Trim(text.substr(lineFeed == std::string_view::npos ? 0 : lineFeed + 1)).empty();
 }
 
+// A value as its line holds it. The reader takes away blanks at either end and one pair of
+// enclosing quotation marks; a value that would lose them that way is enclosed in double quotation
+// marks, so that what was written reads back unchanged (Windows' reader takes them away too).
+std::string Written(std::string_view value)
+{
+    const bool altered = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
+                                            Unquote(value).size() != value.size());
+    return altered ? '"' + std::string(value) + '"' : std::string(value);
+}
+
 bool HasLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -230,7 +240,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, const char
             updated.append(original.substr(0, line.begin))
                 .append(location.keyName)
                 .append("=")
-                .append(value)
+                .append(Written(value))
                 .append(original.substr(contentEnd));
         }
     } else if (!value) {
@@ -240,7 +250,11 @@ bool IniDocument::Set(std::string_view section, std::string_view key, const char
         updated.append(original.substr(0, at));
         if (at > 0 && text[at - 1] != '\n')
             updated.append(lineEnd);
-        updated.append(keyName).append("=").append(value).append(lineEnd).append(original.substr(at));
+        updated.append(keyName)
+            .append("=")
+            .append(Written(value))
+            .append(lineEnd)
+            .append(original.substr(at));
     } else {
         updated = text;
         if (!updated.empty() && updated.back() != '\n')
@@ -249,7 +263,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, const char
         if (body.find_first_not_of(" \t\r\n\v\f") != std::string_view::npos && !EndsWithBlankLine(updated))
             updated.append(lineEnd);
         updated.append("[").append(sectionName).append("]").append(lineEnd);
-        updated.append(keyName).append("=").append(value).append(lineEnd);
+        updated.append(keyName).append("=").append(Written(value)).append(lineEnd);
     }
     m_text = std::move(updated);
     return true;

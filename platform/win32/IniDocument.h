@@ -30,7 +30,9 @@ public:
     // Sets the key to `value`, keeping every other line byte for byte and in place: an existing
     // key line is rewritten where it stands, a new key goes after the last key of the section's
     // first occurrence, a new section goes to the end of the text (after a blank line when the
-    // text holds something). A null value removes the key. New lines take the line ends the text
+    // text holds something). A value that the reader would change (blanks at either end, or
+    // enclosed in quotation marks) is written in double quotation marks, so that every value
+    // written reads back unchanged. A null value removes the key. New lines take the line ends the text
     // already uses (LF for none). False, changing nothing, when a name or the value would break
     // the line format: an empty name, a line break, "]" in a section, "=" in a key, a key starting
     // with "[", ";" or "#".

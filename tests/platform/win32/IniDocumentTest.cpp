@@ -34,3 +34,32 @@ TEST(IniDocumentTest, SeveralChangesAreMadeInOneTextAndRefusalsChangeNothing)
     EXPECT_FALSE(ini.Set("", "k", "v"));
     EXPECT_EQ(ini.Text(), before);
 }
+
+TEST(IniDocumentTest, EveryValueWrittenReadsBackUnchanged)
+{
+    // The reader takes away blanks at either end and one pair of enclosing quotation marks:
+    // values that would lose them are written in double quotation marks.
+    const struct
+    {
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {"plain", "Key=plain"},
+        {"inner \"quotes\" stay", "Key=inner \"quotes\" stay"},
+        {" leading blank", "Key=\" leading blank\""},
+        {"trailing tab\t", "Key=\"trailing tab\t\""},
+        {"\"quoted\"", "Key=\"\"quoted\"\""},
+        {"'single'", "Key=\"'single'\""},
+        {"\"", "Key=\""},
+        {"", "Key="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        IniDocument ini("[S]\nKey=old\n");
+        ASSERT_TRUE(ini.Set("S", "Key", c.value));
+        EXPECT_EQ(ini.Text(), std::string("[S]\n") + c.line + "\n");
+        std::string value;
+        ASSERT_TRUE(ini.Get("S", "Key", &value));
+        EXPECT_EQ(value, c.value);
+    }
+}
