@@ -298,7 +298,7 @@ DavAccount::Outcome DavAccount::ListCollections(const QUrl& url, int depth, std:
         } else if (entry.collection && Below(entry.url, url) && depth < kMaxDepth) {
             // A collection of collections inside: what it holds counts as well.
             QString why;
-            if (ListCollections(entry.url, depth + 1, found, &why) == Outcome::Refused)
+            if (ListCollections(entry.url, depth + 1, found, &why) != Outcome::Done)
                 Report(why);
         }
     }
@@ -366,8 +366,13 @@ DavAccount::Outcome DavAccount::Discover(QString* problem)
             continue;
         }
         const QUrl url = m_url.resolved(QUrl(m_explicit[std::size_t(index)].trimmed(), QUrl::TolerantMode));
+        // A collection itself is asked for alone: listing an address book would list its items.
         std::vector<DavEntry> named;
-        outcome = ListCollections(url, 0, &named, problem);
+        outcome = Propfind(url, "0", &named, problem);
+        if (outcome == Outcome::Done && !(named.size() == 1 && (named[0].addressBook || named[0].calendar))) {
+            named.clear();
+            outcome = ListCollections(url, 0, &named, problem);
+        }
         if (outcome != Outcome::Done)
             return outcome;
         Assign(named, index);
