@@ -32,6 +32,41 @@ bool ToHash(std::string_view text, std::uint64_t* hash)
     return text.size() == 16 && ContentHash::FromHex(text, hash);
 }
 
+// A path as one word of a line: bytes that would end the word or the line, and "%", as %XX.
+std::string Encoded(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string word;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == '%' || byte == 0x7f) {
+            word += '%';
+            word += kHex[byte >> 4];
+            word += kHex[byte & 15];
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+bool Decoded(std::string_view word, std::string* path)
+{
+    path->clear();
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            *path += word[i];
+            continue;
+        }
+        std::uint64_t byte = 0;
+        if (i + 2 >= word.size() || !ContentHash::FromHex(word.substr(i + 1, 2), &byte))
+            return false;
+        *path += char(byte);
+        i += 2;
+    }
+    return !path->empty();
+}
+
 bool ToNumber(std::string_view text, std::int64_t* value)
 {
     if (text.empty() || text.size() > 18)
@@ -64,7 +99,7 @@ std::string DeletionJournal::NameFor(const std::string& fileName)
 }
 
 DeletionJournal::State DeletionJournal::Load(std::int64_t size, std::uint64_t hash,
-                                             std::vector<BlockRef>* entries) const
+                                             std::vector<Entry>* entries) const
 {
     entries->clear();
     std::string text;
@@ -99,9 +134,13 @@ DeletionJournal::State DeletionJournal::Load(std::int64_t size, std::uint64_t ha
         std::int64_t offset = 0;
         std::int64_t length = 0;
         std::uint64_t blockHash = 0;
-        if (words.size() == 4 && words[0] == "DEL" && ToNumber(words[1], &offset) &&
-            ToNumber(words[2], &length) && ToHash(words[3], &blockHash))
-            entries->push_back(BlockRef{offset, std::uint32_t(length), blockHash});
+        if ((words.size() != 4 && words.size() != 6) || words[0] != "DEL" || !ToNumber(words[1], &offset) ||
+            !ToNumber(words[2], &length) || !ToHash(words[3], &blockHash))
+            continue;
+        Entry entry{BlockRef{offset, std::uint32_t(length), blockHash}, std::string(), 0};
+        if (words.size() == 6 && (!ToNumber(words[4], &entry.copyOffset) || !Decoded(words[5], &entry.copy)))
+            continue;
+        entries->push_back(std::move(entry));
     }
     if (!matches) {
         entries->clear();
@@ -110,7 +149,7 @@ DeletionJournal::State DeletionJournal::Load(std::int64_t size, std::uint64_t ha
     return State::Matches;
 }
 
-bool DeletionJournal::Append(const std::vector<BlockRef>& deletions, bool carryOn, std::int64_t baseSize,
+bool DeletionJournal::Append(const std::vector<Entry>& deletions, bool carryOn, std::int64_t baseSize,
                              std::uint64_t baseHash, QString* problem)
 {
     std::string text;
@@ -137,9 +176,14 @@ bool DeletionJournal::Append(const std::vector<BlockRef>& deletions, bool carryO
             return false;
         }
     }
-    for (const BlockRef& deletion : deletions)
-        text += "DEL " + std::to_string(deletion.offset) + " " + std::to_string(deletion.length) + " " +
-                ContentHash::Hex(deletion.hash) + "\n";
+    for (const Entry& deletion : deletions) {
+        const BlockRef& block = deletion.block;
+        text += "DEL " + std::to_string(block.offset) + " " + std::to_string(block.length) + " " +
+                ContentHash::Hex(block.hash);
+        if (!deletion.copy.empty())
+            text += " " + std::to_string(deletion.copyOffset) + " " + Encoded(deletion.copy);
+        text += "\n";
+    }
     m_written = true;
     if (!FileOps::WriteAll(m_fd, text) || ::fsync(m_fd) != 0 ||
         (created && !FileOps::SyncDirectory(m_folder))) {

@@ -4,13 +4,19 @@
 // deleting many items costs one line each and a single rewrite at the end:
 //
 //     PIMSTORE-JOURNAL 1
-//     BASE <size> <hash>              the file content the journal describes
-//     DEL <offset> <length> <hash>    one line per deleted component
+//     BASE <size> <hash>                   the file content the journal describes
+//     DEL <offset> <length> <hash>         a component deleted for good
+//     DEL <offset> <length> <hash> <at> <copy>
+//                                          a component moved to Deleted Items: its copy there
+//                                          holds its bytes at offset <at> (the path
+//                                          percent-encoded: no blanks, no line breaks)
 //
 // A journal describes one content of its file: read against any other, it holds nothing. A line
 // that a crash cut short (no line break, or a hash of fewer than 16 digits once a later line was
 // put behind it) is no deletion, and a journal carried on starts its next line behind it. Every
-// write is synced before it counts.
+// write is synced before it counts. A moved component's line is written before its copy gets its
+// name in Deleted Items, and counts only while that copy holds the component (StoreFile checks):
+// so a crash at any moment leaves the component in its file or in Deleted Items, never in both.
 
 #include "platform/outlook/ComponentScanner.h"
 
@@ -32,6 +38,15 @@ public:
     // The journal's file name for a store file's name.
     static std::string NameFor(const std::string& fileName);
 
+    // A deleted component and, for one moved to Deleted Items, where its copy holds it.
+    struct Entry
+    {
+        BlockRef block;
+        std::string copy; // empty: deleted for good
+        std::int64_t copyOffset = 0;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
     enum class State
     {
         Missing,  // no journal (or none that can be read)
@@ -39,12 +54,12 @@ public:
         Mismatch, // it describes another content of the file
     };
     // Reads the journal against content of `size` bytes with hash `hash`. Changes nothing.
-    State Load(std::int64_t size, std::uint64_t hash, std::vector<BlockRef>* entries) const;
+    State Load(std::int64_t size, std::uint64_t hash, std::vector<Entry>* entries) const;
 
     // Appends deletions and syncs them. With `carryOn` the journal on disk describes the file's
     // current content and is continued; without, a new journal for content of `baseSize` bytes
     // with hash `baseHash` is started, replacing one that describes something else.
-    bool Append(const std::vector<BlockRef>& deletions, bool carryOn, std::int64_t baseSize,
+    bool Append(const std::vector<Entry>& deletions, bool carryOn, std::int64_t baseSize,
                 std::uint64_t baseHash, QString* problem);
     // Whether this object wrote deletions into the journal since it was last removed.
     bool Written() const { return m_written; }

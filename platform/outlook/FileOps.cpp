@@ -249,6 +249,27 @@ bool FileOps::WriteNew(const std::string& directory, const std::string& name, st
     return false;
 }
 
+bool FileOps::WriteHidden(const std::string& directory, const std::string& name, std::string_view data,
+                          std::string* hidden, QString* problem)
+{
+    return WriteTemporary(directory, name, data, 0600, hidden, problem);
+}
+
+int FileOps::PublishNoReplace(const std::string& hidden, const std::string& path)
+{
+    const int error = LinkNoReplace(hidden, path);
+    if (error != 0)
+        return error;
+    if (!SyncDirectory(DirectoryOf(path))) {
+        // Not surely on disk: the file goes back to its hidden name, as if never given its own.
+        const int syncError = errno;
+        if (::rename(path.c_str(), hidden.c_str()) != 0)
+            ::unlink(path.c_str());
+        return syncError;
+    }
+    return 0;
+}
+
 bool FileOps::Replace(const std::string& path, std::string_view data, QString* problem)
 {
     const int error = ReplaceFileContent(path, data, 0600);

@@ -39,6 +39,14 @@ public:
     // bulk writes that sync the whole file system once at the end); `finalName` is the name used.
     static bool WriteNew(const std::string& directory, const std::string& name, std::string_view data,
                          std::string* finalName, QString* problem, bool sync = true);
+    // A new file in two steps, for a write that must not show before something else is on disk:
+    // WriteHidden writes the data, synced, under a hidden name in `directory` (readers skip it);
+    // PublishNoReplace then gives it the name `path` in the same directory, unless that name is
+    // taken, and syncs the directory. PublishNoReplace returns 0 or the errno of the failure
+    // (EEXIST when the name is taken); on failure the hidden file stays for the caller to remove.
+    static bool WriteHidden(const std::string& directory, const std::string& name, std::string_view data,
+                            std::string* hidden, QString* problem);
+    static int PublishNoReplace(const std::string& hidden, const std::string& path);
     // Syncs the file system that holds `path`.
     static bool SyncFileSystem(const std::string& path);
     // Replaces the file's content atomically (temporary file, sync, rename, directory sync),

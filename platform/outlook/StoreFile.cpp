@@ -7,6 +7,7 @@
 #include "platform/win32/FileReplace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <unistd.h>
 #include <unordered_map>
@@ -104,7 +105,7 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
         m_journal->Close();
     if (!journalListed)
         return;
-    std::vector<BlockRef> entries;
+    std::vector<DeletionJournal::Entry> entries;
     const DeletionJournal::State state = Journal().Load(identity.size, m_contentHash, &entries);
     if (state == DeletionJournal::State::Mismatch) {
         // The file was rewritten after the journal was started (by the stand-in's own rewrite,
@@ -121,16 +122,22 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
     byOffset.reserve(m_blocks.size());
     for (std::size_t i = 0; i < m_blocks.size(); ++i)
         byOffset.emplace(std::int64_t(m_blocks[i].block.begin), i);
-    for (const BlockRef& entry : entries) {
-        const auto found = byOffset.find(entry.offset);
+    for (const DeletionJournal::Entry& entry : entries) {
+        const BlockRef& ref = entry.block;
+        const auto found = byOffset.find(ref.offset);
         if (found == byOffset.end())
             continue;
         BlockState& state = m_blocks[found->second];
-        if (!state.removed && state.block.end - state.block.begin == entry.length &&
-            state.hash == entry.hash) {
-            state.removed = true;
-            ++m_journalEntries;
-        }
+        if (state.removed || state.block.end - state.block.begin != ref.length || state.hash != ref.hash)
+            continue;
+        // A moved component is gone from the file only once its copy holds it: a crash between
+        // the line and the copy's naming leaves it here, not nowhere.
+        std::string copied;
+        if (!entry.copy.empty() && !(FileOps::ReadRange(entry.copy, entry.copyOffset, ref.length, &copied) &&
+                                     ContentHash::Of(copied) == ref.hash))
+            continue;
+        state.removed = true;
+        ++m_journalEntries;
     }
 }
 
@@ -198,7 +205,8 @@ int StoreFile::Locate(const BlockRef& ref, const std::vector<int>& taken) const
     return -1;
 }
 
-std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes) const
+std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes,
+                                std::vector<std::int64_t>* offsets) const
 {
     const char* lineBreak = m_crlf ? "\r\n" : "\n";
     std::string text;
@@ -207,7 +215,9 @@ std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vect
         if (calendar < m_calendarPrefix.size())
             text = m_calendarPrefix[calendar];
     }
+    offsets->clear();
     for (const std::string& part : bytes) {
+        offsets->push_back(std::int64_t(text.size()));
         text += part;
         if (!text.empty() && text.back() != '\n')
             text += lineBreak;
@@ -224,17 +234,53 @@ DeletionJournal& StoreFile::Journal()
     return *m_journal;
 }
 
-bool StoreFile::AppendJournal(const std::vector<int>& indexes, QString* problem)
+bool StoreFile::AppendJournal(const std::vector<int>& indexes, const std::string& copy,
+                              const std::vector<std::int64_t>& copyOffsets, QString* problem)
 {
-    std::vector<BlockRef> deletions;
+    std::vector<DeletionJournal::Entry> deletions;
     deletions.reserve(indexes.size());
-    for (const int index : indexes) {
-        const BlockState& state = m_blocks[std::size_t(index)];
-        deletions.push_back(BlockRef{std::int64_t(state.block.begin),
-                                     std::uint32_t(state.block.end - state.block.begin), state.hash});
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const BlockState& state = m_blocks[std::size_t(indexes[i])];
+        deletions.push_back(
+            DeletionJournal::Entry{BlockRef{std::int64_t(state.block.begin),
+                                            std::uint32_t(state.block.end - state.block.begin), state.hash},
+                                   copy, copy.empty() ? 0 : copyOffsets[i]});
     }
     // A journal that holds deletions of this content is carried on; else a new one is started.
     return Journal().Append(deletions, m_journalEntries > 0, m_identity.size, m_contentHash, problem);
+}
+
+bool StoreFile::MoveOut(const std::vector<int>& indexes, const std::vector<std::string>& bytes,
+                        const std::string& deletedItems, QString* problem)
+{
+    // The copy is written under a hidden name first and takes its own only once the journal line
+    // that names it is on disk; the line counts only while the copy holds the item. At no moment
+    // is the item in its file and in Deleted Items both, or in neither.
+    std::vector<std::int64_t> offsets;
+    const std::string name = ItemFileName(bytes.front());
+    std::string hidden;
+    if (!FileOps::WriteHidden(deletedItems, name, ItemText(indexes, bytes, &offsets), &hidden, problem))
+        return false;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const std::string copy = FileOps::Join(deletedItems, FileOps::NameVariant(name, attempt));
+        if (::access(copy.c_str(), F_OK) == 0 || errno != ENOENT)
+            continue;
+        if (!AppendJournal(indexes, copy, offsets, problem))
+            break;
+        const int error = FileOps::PublishNoReplace(hidden, copy);
+        if (error == 0)
+            return true;
+        // Taken meanwhile (the line names a file that does not hold the item: it is no deletion),
+        // or not written: the item stays where it is.
+        if (error != EEXIST) {
+            *problem = FileOps::ErrorText(error);
+            break;
+        }
+        if (attempt == 1000)
+            *problem = QStringLiteral("no free file name");
+    }
+    ::unlink(hidden.c_str());
+    return false;
 }
 
 bool StoreFile::OnlyLayoutBesides(const std::vector<int>& leaving) const
@@ -354,17 +400,10 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
         return DeleteOutcome::Done;
     }
 
-    std::string written;
-    if (!deletedItems.empty() && !FileOps::WriteNew(deletedItems, ItemFileName(bytes.front()),
-                                                    ItemText(indexes, bytes), &written, problem))
+    const bool done = deletedItems.empty() ? AppendJournal(indexes, std::string(), {}, problem)
+                                           : MoveOut(indexes, bytes, deletedItems, problem);
+    if (!done)
         return DeleteOutcome::Failed;
-    if (!AppendJournal(indexes, problem)) {
-        if (!written.empty()) {
-            ::unlink(FileOps::Join(deletedItems, written).c_str());
-            FileOps::SyncDirectory(deletedItems);
-        }
-        return DeleteOutcome::Failed;
-    }
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         BlockState& state = m_blocks[std::size_t(indexes[i])];
         state.removed = true;

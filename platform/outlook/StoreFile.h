@@ -7,17 +7,20 @@
 // - An item that is all its file holds besides layout (a vdir file) is moved into Deleted Items:
 //   one rename within the file system, or a synced copy and then removal across file systems.
 // - An item of a file that holds more is first written into Deleted Items as a file of its own
-//   (synced), then its byte ranges and hashes are appended to the file's deletion journal and
-//   synced: from then on the item is gone from its folder, even though the file's bytes have not
-//   changed yet. Readers apply the journal. A journal that no longer matches its file (the file
-//   was rewritten since) is ignored, and the items it named, whose copies are in Deleted Items
-//   already, show again rather than getting lost; the next deletion in the file replaces it.
+//   under a hidden name (synced); then its byte ranges and hashes, with the copy's path, are
+//   appended to the file's deletion journal and synced; then the copy takes its name. A journal
+//   line counts only while its copy holds the item, so from the copy's naming on the item is gone
+//   from its folder, even though the file's bytes have not changed yet. Readers apply the journal.
+//   A journal that no longer matches its file (the file was rewritten since) is ignored, and the
+//   items it named, whose copies are in Deleted Items already, show again rather than getting
+//   lost; the next deletion in the file replaces it.
 // - The file itself is rewritten once, without the journalled items (temporary file, sync,
 //   rename, directory sync), when the last user of it lets go (at the latest when the connection
 //   closes); then the journal is removed. After a crash the journal stays: readers apply it
 //   (reading changes nothing), and the next deletion in the file carries it on. Deleting 5,000
 //   items of one file costs 5,000 journal lines and one rewrite, not 5,000 rewrites.
-// A crash between any two steps leaves each item in its folder, in Deleted Items, or both.
+// A crash between any two steps leaves each item in its folder or in Deleted Items, exactly once
+// (but for a vdir item moved across file systems, which may then be in both).
 
 #include "platform/outlook/ComponentScanner.h"
 #include "platform/outlook/DeletionJournal.h"
@@ -103,7 +106,9 @@ private:
     // The component of the snapshot that `ref` names: the one at its offset, else one with the
     // same text. -1 when there is none.
     int Locate(const BlockRef& ref, const std::vector<int>& taken) const;
-    std::string ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes) const;
+    // The text of an item written alone; `offsets` receives where each of `bytes` stands in it.
+    std::string ItemText(const std::vector<int>& indexes, const std::vector<std::string>& bytes,
+                         std::vector<std::int64_t>* offsets) const;
     // Whether the file, once the blocks of `leaving` are gone as well, holds nothing but layout:
     // no item, no component of no item, no stray or unreadable text, and no calendar whose frame
     // none of the departing items takes along. Only then may the file go as a whole.
@@ -111,7 +116,14 @@ private:
     // A file name for an item written alone: its UID where it has a usable one.
     std::string ItemFileName(const std::string& mainComponent) const;
     DeletionJournal& Journal();
-    bool AppendJournal(const std::vector<int>& indexes, QString* problem);
+    // Journals the deletion of the components `indexes`; with `copy`, their move to that file of
+    // Deleted Items, which holds them at `copyOffsets`.
+    bool AppendJournal(const std::vector<int>& indexes, const std::string& copy,
+                       const std::vector<std::int64_t>& copyOffsets, QString* problem);
+    // Moves the item made of the components `indexes` (their texts `bytes`) into `deletedItems`
+    // as a file of its own, journalled: see DeletionJournal.
+    bool MoveOut(const std::vector<int>& indexes, const std::vector<std::string>& bytes,
+                 const std::string& deletedItems, QString* problem);
 
     std::string m_path;
     FileKind m_kind;

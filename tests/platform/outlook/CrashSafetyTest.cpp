@@ -201,3 +201,51 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsNothingIsLostAndEveryFileParses)
     EXPECT_FALSE(Exists("Contacts/export.vcf"));
     EXPECT_FALSE(Exists("Calendar/export.ics"));
 }
+
+namespace {
+class CrashMomentTest : public StoreFixture
+{
+protected:
+    QStringList Subjects(int number) const
+    {
+        QStringList subjects;
+        for (const DispatchRef& item : Items(Folder(number)))
+            subjects << item.Text(u"Subject");
+        return subjects;
+    }
+};
+} // namespace
+
+TEST_F(CrashMomentTest, AnItemMovedOutOfAFileIsInItsFileOrInDeletedItemsNeverInBoth)
+{
+    Write("Contacts/export.vcf", VCard("ann", "FN:Ann\r\n") + VCard("bob", "FN:Bob\r\n"));
+    fs::create_directories(Store() + "/Deleted Items");
+    // A process that ends right after the Delete, as a crash ends it: the journal stays, the file
+    // is not rewritten.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        StandinLog::SetSink([](const QString&) {});
+        const std::vector<DispatchRef> items = Items(Folder(10));
+        ::_exit(items.size() == 2 && items[0].CallMethod(u"Delete") == S_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    ASSERT_EQ(FilesIn("Deleted Items"), std::vector<std::string>{"ann.vcf"});
+    EXPECT_EQ(Subjects(10), QStringList{QStringLiteral("Bob")});
+    EXPECT_EQ(Subjects(3), QStringList{QStringLiteral("Ann")});
+
+    // The moment before the copy took its name: the journal line names a file that is not there,
+    // and the item is still in its file only.
+    const std::string copy = Store() + "/Deleted Items/ann.vcf";
+    fs::rename(copy, Store() + "/Deleted Items/.ann.vcf.pimstore-tmp-1");
+    EXPECT_EQ(Subjects(10), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+    EXPECT_TRUE(Subjects(3).isEmpty());
+    // A file of that name that does not hold the item (the name was taken meanwhile) is not its copy.
+    Write("Deleted Items/ann.vcf", VCard("other", "FN:Someone else\r\n"));
+    EXPECT_EQ(Subjects(10), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+    EXPECT_EQ(Subjects(3), QStringList{QStringLiteral("Someone else")});
+    // Reading changed nothing: the journal is still there.
+    EXPECT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
+}
