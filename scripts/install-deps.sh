@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
   libkf5contacts-dev libkf5calendarcore-dev
-  libssl-dev
+  libssl-dev zlib1g-dev
   radicale vdirsyncer
   xvfb xauth xdg-utils
 )

@@ -274,6 +274,10 @@ DavAccount::Outcome DavAccount::Propfind(const QUrl& url, const char* depth, std
                        .arg(response.status);
         return Outcome::Failed;
     }
+    if (!response.problem.isEmpty()) {
+        *problem = QStringLiteral("%1: %2").arg(Shown(url), response.problem);
+        return Outcome::Failed;
+    }
     QString why;
     if (!DavMultistatus::Parse(response.body, response.url, entries, &why)) {
         *problem = QStringLiteral("%1: %2").arg(Shown(url), why);
@@ -448,6 +452,10 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
         Report(QStringLiteral("cannot read %1: the server answered HTTP %2")
                    .arg(Shown(collection.url))
                    .arg(response.status));
+        return false;
+    }
+    if (!response.problem.isEmpty()) {
+        Report(QStringLiteral("cannot read %1: %2").arg(Shown(collection.url), response.problem));
         return false;
     }
     std::vector<DavEntry> entries;

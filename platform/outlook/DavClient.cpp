@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <zlib.h>
+
 namespace {
 int g_answerTimeout = 60000;
 constexpr int kMaxRedirects = 5;
@@ -23,6 +25,42 @@ bool IsRedirect(int status)
 QString Shown(const QUrl& url)
 {
     return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+// Unpacks a gzip answer, refusing more than `limit` bytes of it unpacked (a small answer can
+// unpack to gigabytes).
+bool Gunzip(const QByteArray& packed, qint64 limit, QByteArray* text, QString* problem)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
+        *problem = QStringLiteral("cannot unpack the answer");
+        return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    text->clear();
+    char buffer[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof(buffer);
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            break;
+        text->append(buffer, int(sizeof(buffer) - stream.avail_out));
+        if (text->size() > limit) {
+            result = Z_MEM_ERROR;
+            *problem = QStringLiteral("the answer is larger than %1 MB").arg(limit >> 20);
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    if (result == Z_STREAM_END)
+        return true;
+    if (problem->isEmpty())
+        *problem = QStringLiteral("the answer's gzip packing is broken");
+    text->clear();
+    return false;
 }
 } // namespace
 
@@ -104,6 +142,8 @@ DavResponse DavClient::Send(const QByteArray& method, const QUrl& url, const QBy
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setTransferTimeout(g_answerTimeout);
         request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Kestrin-pimstore"));
+        // Answers are unpacked here, with a bound on their unpacked size, rather than by Qt.
+        request.setRawHeader("Accept-Encoding", "gzip");
         for (const auto& [name, value] : headers)
             request.setRawHeader(name, value);
 
@@ -156,6 +196,18 @@ DavResponse DavClient::Send(const QByteArray& method, const QUrl& url, const QBy
         } else {
             response.body = reply->readAll();
             response.etag = reply->rawHeader("ETag");
+            const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+            QByteArray text;
+            if (encoding == "gzip" || encoding == "x-gzip") {
+                if (Gunzip(response.body, MaxAnswerSize, &text, &response.problem))
+                    response.body = text;
+                else
+                    response.body.clear();
+            } else if (!encoding.isEmpty() && encoding != "identity") {
+                response.body.clear();
+                response.problem = QStringLiteral("the answer is packed as \"%1\", which was not asked for")
+                                       .arg(QString::fromLatin1(encoding));
+            }
         }
         const QByteArray location = reply->rawHeader("Location");
         delete reply;

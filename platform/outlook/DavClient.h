@@ -11,8 +11,9 @@
 //   is never accepted.
 // - Requests stay on the account's own host: a redirect to another host, or from TLS to plain
 //   HTTP elsewhere than loopback, is not followed.
-// - An answer may be silent for at most AnswerTimeout() and hold at most MaxAnswerSize bytes: a
-//   server that stalls or floods fails the request rather than the program.
+// - An answer may be silent for at most AnswerTimeout() and hold at most MaxAnswerSize bytes,
+//   unpacked (answers packed with gzip are unpacked here): a server that stalls or floods fails
+//   the request rather than the program.
 // The password lives in this object's memory only: it is never logged, shown or written, and the
 // failures it reports carry the HTTP status or the network's reason, never the password.
 
@@ -32,7 +33,9 @@ struct DavResponse
     QByteArray body; // up to MaxAnswerSize bytes
     QByteArray etag; // the ETag header, as sent
     QUrl url;        // the address that answered, after redirects
-    QString problem; // when no answer came: why (refused, unreachable, certificate, timeout)
+    // Why no answer came (refused, unreachable, certificate, timeout), or why the body of one that
+    // came cannot be used (its packing is broken).
+    QString problem;
     bool Answered() const { return status > 0; }
 };
 

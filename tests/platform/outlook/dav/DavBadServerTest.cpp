@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <zlib.h>
 
 namespace {
 // Answers each request with what the handler gives for its method; an empty answer is never
@@ -66,11 +67,26 @@ private:
     QTcpServer m_server;
 };
 
-QByteArray Answer(int status, const QByteArray& body)
+QByteArray Answer(int status, const QByteArray& body, const char* encoding = nullptr)
 {
-    return "HTTP/1.1 " + QByteArray::number(status) +
-           " Status\r\nContent-Type: application/xml\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/xml\r\n" +
+           (encoding ? "Content-Encoding: " + QByteArray(encoding) + "\r\n" : QByteArray()) +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray Gzip(const QByteArray& text)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray packed(int(deflateBound(&stream, uLong(text.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return packed;
 }
 
 QByteArray Multistatus(const QByteArray& responses)
@@ -103,7 +119,8 @@ struct BadCase
     QByteArray answer; // to the REPORT; empty: none comes
     HRESULT status;    // of Items.GetFirst
     QStringList read;
-    const char* reported;
+    const char* reported;           // a part of a reported line; null: nothing is reported
+    const char* encoding = nullptr; // the answer's Content-Encoding
 };
 
 class DavBadServerTest : public StoreFixture
@@ -188,6 +205,14 @@ TEST_F(DavBadServerTest, BadItemsAndAnswersAreReportedAndTheRestIsRead)
          S_OK,
          {},
          "declares a DTD"},
+        {"packed", Gzip(Multistatus(kAnn + kBob)), S_OK, {"Ann Lee", "Bob Ray"}, nullptr, "gzip"},
+        {"broken packing",
+         Gzip(Multistatus(kAnn + kBob)).left(100),
+         E_FAIL,
+         {},
+         "the answer's gzip packing is broken",
+         "gzip"},
+        {"packed as asked not", Multistatus(kAnn + kBob), E_FAIL, {}, "which was not asked for", "br"},
         {"server error", QByteArray(), E_FAIL, {}, "HTTP 500"},
         {"stall", QByteArray(), E_FAIL, {}, "no answer within 0.5 seconds"},
     };
@@ -199,7 +224,7 @@ TEST_F(DavBadServerTest, BadItemsAndAnswersAreReportedAndTheRestIsRead)
                 return Answer(207, kBook);
             if (serverError)
                 return Answer(500, "<error/>");
-            return c.answer.isEmpty() ? QByteArray() : Answer(207, c.answer);
+            return c.answer.isEmpty() ? QByteArray() : Answer(207, c.answer, c.encoding);
         });
         WriteProfile(server.Url(QStringLiteral("book/")));
         ClearReports();
@@ -215,7 +240,10 @@ TEST_F(DavBadServerTest, BadItemsAndAnswersAreReportedAndTheRestIsRead)
         for (; item; item = items.CallObject(u"GetNext"))
             read << item.Text(u"FullName");
         EXPECT_EQ(read, c.read);
-        EXPECT_TRUE(Reported(QString::fromLatin1(c.reported))) << Reports().join('\n').toStdString();
+        if (c.reported)
+            EXPECT_TRUE(Reported(QString::fromLatin1(c.reported))) << Reports().join('\n').toStdString();
+        else
+            EXPECT_EQ(Reports(), QStringList());
     }
 }
 
