@@ -1,13 +1,18 @@
-// Reading a vdir of contacts through the contacts adapter (79 property reads per contact through
-// IDispatch into record pairs), beside the Outlook stand-in's own read of the same store (listing
-// the folder and parsing every file into Outlook's values, without the object model).
+// Reading a vdir through an item adapter (every property by name through IDispatch, into record
+// pairs) beside the bare KF5 parse of the same files in the same run: contacts through the contacts
+// adapter (79 property reads per contact), events through the calendar adapter (a tenth of them
+// recurring, which adds the pattern's reads). The Outlook stand-in's own read of the contacts
+// (listing the folder and parsing every file into Outlook's values, without the object model) is
+// measured too.
 //
-// Counters: "per_contact" time, and "rss_per_contact", the growth of the resident set while the
-// records are held, per contact.
+// Times are wall-clock: the stand-in may read ahead on threads of its own, and the user waits for
+// the whole. Counters: "per_item" time, "bare_per_item" for the bare parse, their ratio
+// "to_bare", and "rss_per_item", the growth of the resident set while the records are held, beside
+// "record_pair", the bytes of one record pair.
 
 #include "common/misc/CxDebugUtil.h"
 #include "common/outlook/OlAddr.h"
-#include "platform/com/ClassRegistry.h"
+#include "common/outlook/OlDate.h"
 #include "platform/outlook/ItemParser.h"
 #include "platform/outlook/StoreFolder.h"
 
@@ -16,13 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 long ResidentBytes()
@@ -32,28 +35,65 @@ long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-void BM_AdapterLoad(benchmark::State& state)
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Loads the adapter's folder, `vdir`, once per round, then gives the records back and parses the
+// same files bare (neither timed as the load).
+template <class Adapter>
+void MeasureLoad(benchmark::State& state, const std::string& vdir, std::size_t (*bareParse)(const std::string&),
+                 std::size_t recordPair)
 {
     const int count = static_cast<int>(state.range(0));
-    bench::Home().Vdir(count);
     // The adapter's own diagnostics stay in the benchmark's home too.
     g_DebugUtil.SetLogFolder((bench::Home().Store() + "/").c_str());
     long grown = 0;
+    double load = 0, bare = 0;
+    // What earlier rounds and benchmarks freed goes back to the system before each load, so that
+    // the growth counts the pages the load takes, not pages it finds resident already.
+    malloc_trim(0);
     for (auto _ : state) {
-        OlAddrUtil adapter;
+        const auto start = std::chrono::steady_clock::now();
+        Adapter adapter;
         long before = ResidentBytes();
         if (!adapter.Load() || adapter.GetDataMgr()->GetCount() != count) {
-            state.SkipWithError("the adapter did not read every contact");
+            state.SkipWithError("the adapter did not read every item");
             return;
         }
         grown = std::max(grown, ResidentBytes() - before); // later rounds reuse freed memory
-        state.PauseTiming(); // giving the records back is not part of the read
+        load += Seconds(start);
+        state.PauseTiming();
         adapter.Clear();
+        const auto bareStart = std::chrono::steady_clock::now();
+        if (bareParse(vdir) != static_cast<std::size_t>(count)) {
+            state.SkipWithError("the bare parse did not read every item");
+            return;
+        }
+        bare += Seconds(bareStart);
+        malloc_trim(0);
         state.ResumeTiming();
     }
-    state.counters["per_contact"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
-    state.counters["rss_per_contact"] = static_cast<double>(grown) / count;
+    const double items = static_cast<double>(state.iterations()) * count;
+    state.counters["per_item"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    state.counters["bare_per_item"] = bare / items;
+    state.counters["to_bare"] = load / bare;
+    state.counters["rss_per_item"] = static_cast<double>(grown) / count;
+    state.counters["record_pair"] = static_cast<double>(recordPair);
+}
+
+void BM_AdapterLoad(benchmark::State& state)
+{
+    MeasureLoad<OlAddrUtil>(state, bench::Home().Vdir(static_cast<int>(state.range(0))), bench::BareParse,
+                            sizeof(OlAddrRec) + sizeof(CommAddrRec));
+}
+
+void BM_CalendarLoad(benchmark::State& state)
+{
+    MeasureLoad<OlDateUtil>(state, bench::Home().EventVdir(static_cast<int>(state.range(0))),
+                            bench::BareCalendarParse, sizeof(OlDateRec) + sizeof(CommDateRec));
 }
 
 void BM_StandinOwnRead(benchmark::State& state)
@@ -74,14 +114,16 @@ void BM_StandinOwnRead(benchmark::State& state)
             return;
         }
     }
-    state.counters["per_contact"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["per_item"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
 }
 } // namespace
 
-BENCHMARK(BM_StandinOwnRead)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AdapterLoad)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StandinOwnRead)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AdapterLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StandinOwnRead)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AdapterLoad)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StandinOwnRead)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_AdapterLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CalendarLoad)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CalendarLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -5,8 +5,6 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
-#include <KContacts/VCardConverter>
-
 #include "bench/BenchHome.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +23,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+using bench::BareParse;
 using bench::Contact;
 using bench::Home;
 using bench::WriteFile;
@@ -187,31 +185,6 @@ void ReleaseAll(std::vector<IDispatch*>& objects, IDispatch* folder, IDispatch* 
     folder->Release();
     nameSpace->Release();
     application->Release();
-}
-
-std::vector<std::string> SortedFiles(const std::string& directory)
-{
-    std::vector<std::string> files;
-    DIR* dir = ::opendir(directory.c_str());
-    while (const dirent* entry = ::readdir(dir))
-        if (entry->d_name[0] != '.')
-            files.push_back(directory + "/" + entry->d_name);
-    ::closedir(dir);
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The bare parse: list the vdir, read each file and parse it with KContacts.
-std::size_t BareParse(const std::string& vdir)
-{
-    KContacts::VCardConverter converter;
-    std::size_t parsed = 0;
-    for (const std::string& path : SortedFiles(vdir)) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        parsed += std::size_t(converter.parseVCards(QByteArray::fromStdString(text)).size());
-    }
-    return parsed;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since)
