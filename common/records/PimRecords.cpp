@@ -1,5 +1,7 @@
 #include "common/records/PimRecords.h"
 
+#include "common/records/RecordArena.h"
+
 #include <cstdlib>
 
 namespace {
@@ -14,9 +16,9 @@ template <class CommRec> void FreeCommRecord(CommRec* rec)
         // Only a whole Outlook item record carries the item's reference.
         if (static_cast<std::size_t>(rec->SrcSize) >= sizeof(*rec->SrcData) && rec->SrcData->ItemDisp)
             rec->SrcData->ItemDisp->Release();
-        std::free(rec->SrcData);
+        RecordArena::Free(rec->SrcData);
     }
-    std::free(rec);
+    RecordArena::Free(rec);
 }
 } // namespace
 
@@ -37,13 +39,30 @@ void FreeRecord(CommNoteRec* rec)
     FreeCommRecord(rec);
 }
 
-void* AllocRecord(std::size_t size)
+namespace {
+bool RecordAllowed()
 {
     if (g_recordsAllowed == 0)
-        return nullptr;
+        return false;
     if (g_recordsAllowed > 0)
         --g_recordsAllowed;
-    return std::calloc(1, size);
+    return true;
+}
+} // namespace
+
+void* AllocRecord(std::size_t size)
+{
+    return RecordAllowed() ? std::calloc(1, size) : nullptr;
+}
+
+void* AllocStoredRecord(std::size_t size)
+{
+    return RecordAllowed() ? RecordArena::Allocate(size) : nullptr;
+}
+
+void FreeRecordBlock(void* block)
+{
+    RecordArena::Free(block);
 }
 
 void LimitRecordAllocationsForTesting(int allowed)

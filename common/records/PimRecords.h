@@ -350,16 +350,23 @@ struct CommNoteRec
     int SrcSize;
 };
 
-// Memory for a record or a record copy, zero-filled; null when memory has run out. Records are
-// freed with free() (FreeRecord), so they come from the C heap, and all of them from here, so that
-// a test can make memory run out at any record.
+// Memory for a record, zero-filled; null when memory has run out. It comes from the C heap, so
+// that a record being filled is given back with free(). All records come from here or from
+// AllocStoredRecord, so that a test can make memory run out at any record.
 void* AllocRecord(std::size_t size);
-// For tests only: after `allowed` more records every AllocRecord returns null, until it is called
-// again; a negative number lifts the limit.
+// Memory for a record copy that a collection keeps, zero-filled; null when memory has run out.
+// Large copies come from the record arena (RecordArena.h); give such memory back with FreeRecord
+// or FreeRecordBlock, never with free().
+void* AllocStoredRecord(std::size_t size);
+// Gives back memory from either allocator, or from malloc/calloc, without looking inside it.
+void FreeRecordBlock(void* block);
+// For tests only: after `allowed` more records every AllocRecord and AllocStoredRecord returns
+// null, until it is called again; a negative number lifts the limit.
 void LimitRecordAllocationsForTesting(int allowed);
 
-// Free a common record allocated with malloc/calloc, its SrcData copy when both SrcData and
-// SrcSize are set, and the automation reference that copy holds. A null record is ignored.
+// Free a common record allocated with malloc/calloc or AllocStoredRecord, its SrcData copy when
+// both SrcData and SrcSize are set, and the automation reference that copy holds. A null record is
+// ignored.
 void FreeRecord(CommAddrRec* rec);
 void FreeRecord(CommDateRec* rec);
 void FreeRecord(CommTaskRec* rec);

@@ -28,16 +28,16 @@ public:
     {
         if (!rec || !m_pList)
             return nullptr;
-        auto* copy = static_cast<CommRec*>(AllocRecord(sizeof(CommRec)));
+        auto* copy = static_cast<CommRec*>(AllocStoredRecord(sizeof(CommRec)));
         if (!copy)
             return nullptr;
         std::memcpy(copy, rec, sizeof(CommRec));
         copy->SrcData = nullptr;
         if (rec->SrcData && rec->SrcSize > 0) {
             auto* block =
-                static_cast<decltype(copy->SrcData)>(AllocRecord(static_cast<std::size_t>(rec->SrcSize)));
+                static_cast<decltype(copy->SrcData)>(AllocStoredRecord(static_cast<std::size_t>(rec->SrcSize)));
             if (!block) {
-                std::free(copy);
+                FreeRecordBlock(copy);
                 return nullptr;
             }
             std::memcpy(static_cast<void*>(block), rec->SrcData, static_cast<std::size_t>(rec->SrcSize));
@@ -45,8 +45,8 @@ public:
         }
         if (!m_pList->Add(copy)) {
             // The copy gives up its block without the reference, which stays the caller's.
-            std::free(copy->SrcData);
-            std::free(copy);
+            FreeRecordBlock(copy->SrcData);
+            FreeRecordBlock(copy);
             return nullptr;
         }
         return copy;
