@@ -10,12 +10,7 @@ constexpr std::size_t kTypicalSlots = 32;
 constexpr std::size_t kTypicalText = 512;
 } // namespace
 
-ItemValues::ItemValues()
-{
-    m_slots.reserve(kTypicalSlots);
-    m_text.reserve(kTypicalText);
-}
-
+ItemValues::ItemValues() = default;
 ItemValues::ItemValues(ItemValues&&) noexcept = default;
 ItemValues& ItemValues::operator=(ItemValues&&) noexcept = default;
 ItemValues::~ItemValues() = default;
@@ -29,9 +24,10 @@ const ItemValues::Slot* ItemValues::Find(MemberId id) const
                 return &slots[i];
         return nullptr;
     }
-    for (const Slot& slot : m_slots)
-        if (slot.id == id)
-            return &slot;
+    if (m_collecting)
+        for (const Slot& slot : m_collecting->values)
+            if (slot.id == id)
+                return &slot;
     return nullptr;
 }
 
@@ -39,56 +35,75 @@ const char16_t* ItemValues::TextArea() const
 {
     if (m_packed)
         return reinterpret_cast<const char16_t*>(m_packed.get() + m_packedCount * sizeof(Slot));
-    return m_text.data();
+    return m_collecting ? m_collecting->text.data() : u"";
+}
+
+ItemValues::Collecting* ItemValues::Collect()
+{
+    if (m_packed)
+        return nullptr;
+    if (!m_collecting) {
+        m_collecting = std::make_unique<Collecting>();
+        m_collecting->values.reserve(kTypicalSlots);
+        m_collecting->text.reserve(kTypicalText);
+    }
+    return m_collecting.get();
+}
+
+// Takes a new member's slot; false when values are packed or the member has one already.
+bool ItemValues::Add(MemberId id)
+{
+    Collecting* collecting = Collect();
+    if (!collecting || collecting->set.test(std::size_t(id)))
+        return false;
+    collecting->set.set(std::size_t(id));
+    collecting->values.emplace_back();
+    collecting->values.back().id = id;
+    return true;
 }
 
 void ItemValues::SetText(MemberId id, const QString& text)
 {
-    if (text.isEmpty() || m_packed || Has(id))
+    if (text.isEmpty() || !Add(id))
         return;
-    m_set.set(std::size_t(id));
-    m_slots.push_back(Slot{id, std::uint32_t(m_text.size()), std::uint32_t(text.size()), 0.0});
-    m_text.append(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
+    Slot& slot = m_collecting->values.back();
+    slot.offset = std::uint32_t(m_collecting->text.size());
+    slot.length = std::uint32_t(text.size());
+    m_collecting->text.append(reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()));
 }
 
 void ItemValues::SetLong(MemberId id, std::int32_t value)
 {
-    if (m_packed || Has(id))
-        return;
-    m_set.set(std::size_t(id));
-    m_slots.push_back(Slot{id, 0, 0, double(value)});
+    if (Add(id))
+        m_collecting->values.back().number = double(value);
 }
 
 void ItemValues::SetBool(MemberId id, bool value)
 {
-    if (m_packed || Has(id))
-        return;
-    m_set.set(std::size_t(id));
-    m_slots.push_back(Slot{id, 0, 0, value ? 1.0 : 0.0});
+    if (Add(id))
+        m_collecting->values.back().number = value ? 1.0 : 0.0;
 }
 
 void ItemValues::SetDate(MemberId id, double value)
 {
-    if (m_packed || Has(id))
-        return;
-    m_set.set(std::size_t(id));
-    m_slots.push_back(Slot{id, 0, 0, value});
+    if (Add(id))
+        m_collecting->values.back().number = value;
 }
 
 void ItemValues::Pack()
 {
     if (m_packed)
         return;
-    const std::size_t slotBytes = m_slots.size() * sizeof(Slot);
-    const std::size_t textBytes = m_text.size() * sizeof(char16_t);
+    const std::size_t slotCount = m_collecting ? m_collecting->values.size() : 0;
+    const std::size_t slotBytes = slotCount * sizeof(Slot);
+    const std::size_t textBytes = m_collecting ? m_collecting->text.size() * sizeof(char16_t) : 0;
     m_packed.reset(new unsigned char[slotBytes + textBytes + 1]);
     if (slotBytes)
-        std::memcpy(m_packed.get(), m_slots.data(), slotBytes);
+        std::memcpy(m_packed.get(), m_collecting->values.data(), slotBytes);
     if (textBytes)
-        std::memcpy(m_packed.get() + slotBytes, m_text.data(), textBytes);
-    m_packedCount = std::uint32_t(m_slots.size());
-    std::vector<Slot>().swap(m_slots);
-    std::u16string().swap(m_text);
+        std::memcpy(m_packed.get() + slotBytes, m_collecting->text.data(), textBytes);
+    m_packedCount = std::uint32_t(slotCount);
+    m_collecting.reset();
 }
 
 std::u16string_view ItemValues::Text(MemberId id) const
@@ -102,17 +117,17 @@ std::u16string_view ItemValues::Text(MemberId id) const
 std::int32_t ItemValues::Long(MemberId id) const
 {
     const Slot* slot = Find(id);
-    return slot ? std::int32_t(slot->number) : 0;
+    return slot ? std::int32_t(Number(*slot)) : 0;
 }
 
 bool ItemValues::Bool(MemberId id) const
 {
     const Slot* slot = Find(id);
-    return slot && slot->number != 0.0;
+    return slot && Number(*slot) != 0.0;
 }
 
 double ItemValues::Date(MemberId id) const
 {
     const Slot* slot = Find(id);
-    return slot ? slot->number : OutlookDate::Missing;
+    return slot ? Number(*slot) : OutlookDate::Missing;
 }

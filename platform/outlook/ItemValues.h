@@ -2,7 +2,7 @@
 // The property values of one item, already in Outlook's terms. Only the members that have a value
 // are kept (most of a contact's 90 members are empty). Values are collected first, then packed
 // into one block of memory: a store of a hundred thousand items keeps one allocation per item
-// for its values, which keeps reading fast as well as small.
+// for its values, and nothing of the collecting, which keeps reading fast as well as small.
 
 #include "platform/outlook/OutlookMembers.h"
 
@@ -29,7 +29,10 @@ public:
     // Ends collecting: packs the values. Reading works before and after.
     void Pack();
 
-    bool Has(MemberId id) const { return m_packed ? Find(id) != nullptr : m_set.test(std::size_t(id)); }
+    bool Has(MemberId id) const
+    {
+        return m_packed ? Find(id) != nullptr : m_collecting && m_collecting->set.test(std::size_t(id));
+    }
     std::u16string_view Text(MemberId id) const;
     std::int32_t Long(MemberId id) const;
     bool Bool(MemberId id) const;
@@ -40,17 +43,27 @@ private:
     struct Slot
     {
         MemberId id;
-        std::uint32_t offset; // texts: position in the text area
-        std::uint32_t length;
-        double number; // longs, bools and dates
+        std::uint32_t length; // texts; never 0, as empty texts are no values
+        union {
+            std::uint32_t offset; // texts: position in the text area
+            double number;        // longs, bools and dates
+        };
+    };
+    struct Collecting
+    {
+        std::bitset<std::size_t(MemberId::Count)> set;
+        std::vector<Slot> values;
+        std::u16string text;
     };
     const Slot* Find(MemberId id) const;
+    // A text's slot holds no number: read as one, it is 0.
+    static double Number(const Slot& slot) { return slot.length ? 0.0 : slot.number; }
     const char16_t* TextArea() const;
+    // The collecting state, made when the first value comes; null once packed.
+    Collecting* Collect();
+    bool Add(MemberId id);
 
-    // Collecting.
-    std::bitset<std::size_t(MemberId::Count)> m_set;
-    std::vector<Slot> m_slots;
-    std::u16string m_text;
+    std::unique_ptr<Collecting> m_collecting;
     // Packed: the slots, then the texts.
     std::unique_ptr<unsigned char[]> m_packed;
     std::uint32_t m_packedCount = 0;
