@@ -19,10 +19,10 @@ const MemberTable& OutlookItems::Members()
 HRESULT OutlookItems::GetFirst(const DISPPARAMS&, VARIANT* result)
 {
     OutlookDate::RefreshLocalZone();
-    m_files = m_folder.ItemFiles();
-    m_nextFile = 0;
+    m_reader.reset(); // a walk started over stops the workers of the last one first
     m_pending.clear();
     m_file.reset();
+    m_reader = std::make_unique<FolderReadAhead>(m_folder.ItemFiles());
     m_started = true;
     return Next(result);
 }
@@ -36,17 +36,18 @@ HRESULT OutlookItems::GetNext(const DISPPARAMS& args, VARIANT* result)
 
 HRESULT OutlookItems::Next(VARIANT* result)
 {
-    // Files are read as the walk reaches them, so a large folder never sits in memory twice.
-    while (m_pending.empty() && m_nextFile < m_files.size()) {
-        const StoreFolder::ItemFileEntry& entry = m_files[m_nextFile++];
-        m_file = StoreFile::Open(entry.path, entry.kind);
-        std::vector<ParsedItem> items;
-        ItemParser::ReadFile(*m_file, entry.journal, &items, &m_fileShared);
-        for (ParsedItem& item : items)
+    // Files are read a bounded window ahead of the walk, so a large folder never sits in memory
+    // twice.
+    while (m_pending.empty() && m_reader && m_reader->More()) {
+        FolderReadAhead::FileItems next = m_reader->TakeNext();
+        m_file = std::move(next.file);
+        m_fileShared = next.shared;
+        for (ParsedItem& item : next.items)
             m_pending.push_back(std::move(item));
     }
     if (m_pending.empty()) {
         m_file.reset();
+        m_reader.reset();
         return VariantSetDispatch(result, nullptr);
     }
     OutlookItem::Location location{m_fileShared ? m_file : nullptr, m_file->Path(), m_file->Kind()};

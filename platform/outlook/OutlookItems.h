@@ -1,9 +1,11 @@
 #pragma once
 // A folder's item collection: "GetFirst" and "GetNext" each return a new item object, in file
 // name order and in order within each file, and a null object after the last. Files are read
-// one at a time as the walk reaches them.
+// ahead of the walk on worker threads (FolderReadAhead); item objects are made on the walk's own
+// thread as it reaches them.
 
 #include "platform/com/DispatchObject.h"
+#include "platform/outlook/FolderReadAhead.h"
 #include "platform/outlook/ItemParser.h"
 #include "platform/outlook/PimStore.h"
 #include "platform/outlook/StoreFolder.h"
@@ -27,8 +29,7 @@ private:
     StoreFolder m_folder;
     bool m_inDeletedItems;
     bool m_started = false;
-    std::vector<StoreFolder::ItemFileEntry> m_files;
-    std::size_t m_nextFile = 0;
+    std::unique_ptr<FolderReadAhead> m_reader;
     std::shared_ptr<StoreFile> m_file; // the file being read
     bool m_fileShared = false;         // its items share its state
     std::deque<ParsedItem> m_pending;

@@ -10,10 +10,16 @@ StandinLog::Sink& CurrentSink()
     static StandinLog::Sink sink;
     return sink;
 }
+
+thread_local std::vector<QString>* t_kept = nullptr;
 } // namespace
 
 void StandinLog::Report(const QString& message)
 {
+    if (t_kept) {
+        t_kept->push_back(message);
+        return;
+    }
     const StandinLog::Sink& sink = CurrentSink();
     if (sink) {
         sink(message);
@@ -27,4 +33,9 @@ void StandinLog::Report(const QString& message)
 void StandinLog::SetSink(Sink sink)
 {
     CurrentSink() = std::move(sink);
+}
+
+void StandinLog::KeepOnThisThread(std::vector<QString>* lines)
+{
+    t_kept = lines;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class StandinLog
 {
@@ -15,4 +16,7 @@ public:
     static void Report(const QString& message);
     // Takes every later line; an empty sink gives the lines back to standard error.
     static void SetSink(Sink sink);
+    // Lines reported on the calling thread are kept in `lines` instead, until this is called with
+    // null: a thread that reads ahead of a walk keeps its reports for the walk to give in order.
+    static void KeepOnThisThread(std::vector<QString>* lines);
 };

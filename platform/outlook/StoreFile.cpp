@@ -34,6 +34,26 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::string& path, FileKind kin
     return file;
 }
 
+std::shared_ptr<StoreFile> StoreFile::OpenDetached(const std::string& path, FileKind kind)
+{
+    return std::shared_ptr<StoreFile>(new StoreFile(path, kind));
+}
+
+bool StoreFile::TakeUp(const std::shared_ptr<StoreFile>& file)
+{
+    std::weak_ptr<StoreFile>& entry = Registry()[file->m_path];
+    if (!entry.expired())
+        return false;
+    entry = file;
+    return true;
+}
+
+bool StoreFile::Unchanged() const
+{
+    FileIdentity now;
+    return m_known && !m_gone && FileOps::Identify(m_path, &now) && now == m_identity;
+}
+
 std::shared_ptr<StoreFile> StoreFile::FromText(std::string label, FileKind kind, const std::string& content,
                                                std::int64_t modifiedNs)
 {

@@ -58,6 +58,14 @@ public:
     static std::shared_ptr<StoreFile> FromText(std::string label, FileKind kind, const std::string& content,
                                                std::int64_t modifiedNs);
     static constexpr std::int64_t NoTime = INT64_MIN;
+    // An object of the file outside the registry, for reading on a thread other than the store's:
+    // such an object touches nothing the store's thread uses. TakeUp makes it the file's one object.
+    static std::shared_ptr<StoreFile> OpenDetached(const std::string& path, FileKind kind);
+    // Makes a detached object the file's one object; false (and nothing changes) when the file
+    // has a live object already. On the store's thread only.
+    static bool TakeUp(const std::shared_ptr<StoreFile>& file);
+    // Whether the file on disk is still the one the last successful Read saw.
+    bool Unchanged() const;
     ~StoreFile();
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
