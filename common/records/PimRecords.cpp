@@ -2,7 +2,10 @@
 
 #include "common/records/RecordArena.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // Records still allowed before AllocRecord fails; negative: no limit.
@@ -58,6 +61,26 @@ void* AllocRecord(std::size_t size)
 void* AllocStoredRecord(std::size_t size)
 {
     return RecordAllowed() ? RecordArena::Allocate(size) : nullptr;
+}
+
+void* AllocStoredRecordCopy(const void* source, std::size_t size)
+{
+    constexpr std::size_t kPage = 4096;
+    static const unsigned char kZeros[kPage] = {};
+    auto* copy = static_cast<unsigned char*>(AllocStoredRecord(size));
+    if (!copy)
+        return nullptr;
+    const auto* from = static_cast<const unsigned char*>(source);
+    const auto start = reinterpret_cast<std::uintptr_t>(copy);
+    // Page by page of the copy: the memory is zero-filled, so a page that would take only zeros
+    // needs no write.
+    for (std::size_t offset = 0; offset < size;) {
+        const std::size_t end = std::min(size, (start + offset) / kPage * kPage + kPage - start);
+        if (std::memcmp(from + offset, kZeros, end - offset) != 0)
+            std::memcpy(copy + offset, from + offset, end - offset);
+        offset = end;
+    }
+    return copy;
 }
 
 void FreeRecordBlock(void* block)

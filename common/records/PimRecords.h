@@ -358,10 +358,14 @@ void* AllocRecord(std::size_t size);
 // Large copies come from the record arena (RecordArena.h); give such memory back with FreeRecord
 // or FreeRecordBlock, never with free().
 void* AllocStoredRecord(std::size_t size);
+// A copy of `size` bytes at `source` in memory from AllocStoredRecord. Whole pages of the copy that
+// would hold only zeros (the empty part of a long text field) are left untouched, so the system
+// never has to back them: they read as zeros all the same.
+void* AllocStoredRecordCopy(const void* source, std::size_t size);
 // Gives back memory from either allocator, or from malloc/calloc, without looking inside it.
 void FreeRecordBlock(void* block);
-// For tests only: after `allowed` more records every AllocRecord and AllocStoredRecord returns
-// null, until it is called again; a negative number lifts the limit.
+// For tests only: after `allowed` more records every AllocRecord, AllocStoredRecord and
+// AllocStoredRecordCopy returns null, until it is called again; a negative number lifts the limit.
 void LimitRecordAllocationsForTesting(int allowed);
 
 // Free a common record allocated with malloc/calloc or AllocStoredRecord, its SrcData copy when

@@ -28,19 +28,17 @@ public:
     {
         if (!rec || !m_pList)
             return nullptr;
-        auto* copy = static_cast<CommRec*>(AllocStoredRecord(sizeof(CommRec)));
+        auto* copy = static_cast<CommRec*>(AllocStoredRecordCopy(rec, sizeof(CommRec)));
         if (!copy)
             return nullptr;
-        std::memcpy(copy, rec, sizeof(CommRec));
         copy->SrcData = nullptr;
         if (rec->SrcData && rec->SrcSize > 0) {
-            auto* block =
-                static_cast<decltype(copy->SrcData)>(AllocStoredRecord(static_cast<std::size_t>(rec->SrcSize)));
+            auto* block = static_cast<decltype(copy->SrcData)>(
+                AllocStoredRecordCopy(rec->SrcData, static_cast<std::size_t>(rec->SrcSize)));
             if (!block) {
                 FreeRecordBlock(copy);
                 return nullptr;
             }
-            std::memcpy(static_cast<void*>(block), rec->SrcData, static_cast<std::size_t>(rec->SrcSize));
             copy->SrcData = block;
         }
         if (!m_pList->Add(copy)) {

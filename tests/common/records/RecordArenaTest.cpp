@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,4 +75,42 @@ TEST(RecordArena, SmallBlocksAndHeapMemoryGoToTheCHeap)
     EXPECT_FALSE(RecordArena::Owns(heap));
     RecordArena::Free(heap);
     RecordArena::Free(nullptr);
+}
+
+// A stored copy equals its source byte for byte, whatever stretches of zeros the source holds and
+// wherever the copy lands, also in memory that held another record before.
+TEST(RecordArena, StoredCopiesEqualTheirSources)
+{
+    struct Pattern
+    {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::size_t>> filled; // [begin, end) fractions in 1/16
+    };
+    const Pattern patterns[] = {
+        {"empty", {}},
+        {"full", {{0, 16}}},
+        {"ends only", {{0, 1}, {15, 16}}},
+        {"middle only", {{7, 9}}},
+        {"scattered", {{0, 2}, {5, 6}, {11, 12}}},
+    };
+    for (const std::size_t size : {sizeof(CommAddrRec), sizeof(OlAddrRec), sizeof(OlDateRec)}) {
+        for (const Pattern& pattern : patterns) {
+            SCOPED_TRACE(std::string(pattern.name) + " " + std::to_string(size));
+            std::vector<unsigned char> source(size, 0);
+            for (const auto& [begin, end] : pattern.filled)
+                for (std::size_t i = size * begin / 16; i < size * end / 16; ++i)
+                    source[i] = static_cast<unsigned char>(i % 251 + 1);
+            // The memory of a copy of something else, given back first, may be taken again.
+            std::vector<unsigned char> other(size, 0xEE);
+            FreeRecordBlock(AllocStoredRecordCopy(other.data(), size));
+            std::vector<void*> copies;
+            for (int i = 0; i < 5; ++i) {
+                copies.push_back(AllocStoredRecordCopy(source.data(), size));
+                ASSERT_NE(copies.back(), nullptr);
+                EXPECT_EQ(std::memcmp(copies.back(), source.data(), size), 0);
+            }
+            for (void* copy : copies)
+                FreeRecordBlock(copy);
+        }
+    }
 }
