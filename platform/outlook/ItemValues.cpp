@@ -2,12 +2,16 @@
 
 #include "platform/outlook/OutlookDate.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
 // Room for a typical contact, so that collecting does not grow the buffers step by step.
 constexpr std::size_t kTypicalSlots = 32;
 constexpr std::size_t kTypicalText = 512;
+constexpr std::size_t kPresentWords = (std::size_t(MemberId::Count) + 63) / 64;
+constexpr std::size_t kPresentBytes = kPresentWords * sizeof(std::uint64_t);
 } // namespace
 
 ItemValues::ItemValues() = default;
@@ -18,11 +22,17 @@ ItemValues::~ItemValues() = default;
 const ItemValues::Slot* ItemValues::Find(MemberId id) const
 {
     if (m_packed) {
-        const Slot* slots = reinterpret_cast<const Slot*>(m_packed.get());
-        for (std::uint32_t i = 0; i < m_packedCount; ++i)
-            if (slots[i].id == id)
-                return &slots[i];
-        return nullptr;
+        // The slots are in member order: a member's slot is the number of members with a value
+        // before it.
+        const auto* present = reinterpret_cast<const std::uint64_t*>(m_packed.get());
+        const std::size_t word = std::size_t(id) / 64;
+        const std::uint64_t below = (std::uint64_t(1) << (std::size_t(id) % 64)) - 1;
+        if (!(present[word] >> (std::size_t(id) % 64) & 1))
+            return nullptr;
+        std::size_t index = std::size_t(std::popcount(present[word] & below));
+        for (std::size_t w = 0; w < word; ++w)
+            index += std::size_t(std::popcount(present[w]));
+        return reinterpret_cast<const Slot*>(m_packed.get() + kPresentBytes) + index;
     }
     if (m_collecting)
         for (const Slot& slot : m_collecting->values)
@@ -34,7 +44,7 @@ const ItemValues::Slot* ItemValues::Find(MemberId id) const
 const char16_t* ItemValues::TextArea() const
 {
     if (m_packed)
-        return reinterpret_cast<const char16_t*>(m_packed.get() + m_packedCount * sizeof(Slot));
+        return reinterpret_cast<const char16_t*>(m_packed.get() + kPresentBytes + m_packedCount * sizeof(Slot));
     return m_collecting ? m_collecting->text.data() : u"";
 }
 
@@ -97,11 +107,19 @@ void ItemValues::Pack()
     const std::size_t slotCount = m_collecting ? m_collecting->values.size() : 0;
     const std::size_t slotBytes = slotCount * sizeof(Slot);
     const std::size_t textBytes = m_collecting ? m_collecting->text.size() * sizeof(char16_t) : 0;
-    m_packed.reset(new unsigned char[slotBytes + textBytes + 1]);
-    if (slotBytes)
-        std::memcpy(m_packed.get(), m_collecting->values.data(), slotBytes);
+    // Which members have a value, then their slots in member order, then the texts.
+    m_packed.reset(new unsigned char[kPresentBytes + slotBytes + textBytes + 1]);
+    std::uint64_t present[kPresentWords] = {};
+    if (slotCount) {
+        std::vector<Slot>& values = m_collecting->values;
+        std::sort(values.begin(), values.end(), [](const Slot& a, const Slot& b) { return a.id < b.id; });
+        for (const Slot& slot : values)
+            present[std::size_t(slot.id) / 64] |= std::uint64_t(1) << (std::size_t(slot.id) % 64);
+        std::memcpy(m_packed.get() + kPresentBytes, values.data(), slotBytes);
+    }
+    std::memcpy(m_packed.get(), present, kPresentBytes);
     if (textBytes)
-        std::memcpy(m_packed.get() + slotBytes, m_collecting->text.data(), textBytes);
+        std::memcpy(m_packed.get() + kPresentBytes + slotBytes, m_collecting->text.data(), textBytes);
     m_packedCount = std::uint32_t(slotCount);
     m_collecting.reset();
 }

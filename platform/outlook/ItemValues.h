@@ -64,7 +64,7 @@ private:
     bool Add(MemberId id);
 
     std::unique_ptr<Collecting> m_collecting;
-    // Packed: the slots, then the texts.
+    // Packed: which members have a value, their slots in member order, then the texts.
     std::unique_ptr<unsigned char[]> m_packed;
     std::uint32_t m_packedCount = 0;
 };
