@@ -15,7 +15,41 @@ OutlookItem::OutlookItem(std::shared_ptr<PimStore> store, Location location, Par
 
 namespace {
 constexpr std::size_t kItemClasses = 5;
+
+// Names looked up lately, by the address they were passed at. Per thread, as objects are used from
+// the thread that made them; a fixed number, so that a client that builds its names afresh for
+// every call costs nothing but misses.
+struct RecentName
+{
+    const char16_t* text = nullptr;
+    const MemberTable* table = nullptr;
+    int index = -1; // in `table`
+    DISPID id = DISPID_UNKNOWN;
+};
+constexpr std::size_t kRecentNames = 256;
+thread_local std::array<RecentName, kRecentNames> t_recentNames;
 } // namespace
+
+HRESULT OutlookItem::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId)
+{
+    if (riid != IID_NULL || !rgszNames || !rgszNames[0] || !rgDispId || cNames != 1)
+        return DispatchObject::GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);
+    const MemberTable& table = Members(m_item.itemClass);
+    const char16_t* text = rgszNames[0];
+    RecentName& recent = t_recentNames[(reinterpret_cast<std::uintptr_t>(text) / alignof(char16_t)) % kRecentNames];
+    if (recent.text == text && recent.table == &table) {
+        const MemberTable::Member* member = table.At(recent.index);
+        if (member && FoldedNameEqual()(member->name, std::u16string_view(text))) {
+            rgDispId[0] = recent.id;
+            return S_OK;
+        }
+    }
+    const HRESULT hr = DispatchObject::GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);
+    const int index = table.Find(text);
+    if (hr == S_OK && index >= 0)
+        recent = RecentName{text, &table, index, rgDispId[0]};
+    return hr;
+}
 
 const MemberTable& OutlookItem::Members(ItemClass itemClass)
 {

@@ -34,6 +34,11 @@ public:
     // A member's value out of `values`, as Get gives it; for every kind of item object.
     static HRESULT Value(const ItemValues& values, MemberId id, VARIANT* result);
     HRESULT Delete(const DISPPARAMS& args, VARIANT* result);
+
+    // A client asks every item of a folder for the same members, by the same texts: a name it
+    // passed at the same address before, for an item of the same class, is answered from what the
+    // lookup gave then, once its text is checked against the member's name.
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
     HRESULT GetRecurrencePattern(const DISPPARAMS& args, VARIANT* result);
 
     // The properties of class `itemClass` as a member table whose getters call `get` on the object.
