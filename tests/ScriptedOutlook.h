@@ -6,7 +6,7 @@
 #include "common/outlook/OlComm.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
-#include "platform/com/WideText.h"
+#include "platform/portable/OleText.h"
 
 #include "DebugLogCapture.h"
 

@@ -1,6 +1,7 @@
 #include "common/misc/CxDateTime.h"
 
 #include "common/misc/CxAssert.h"
+#include "platform/portable/CalendarTime.h"
 #include "platform/win32/OleDate.h"
 
 #include <cstdio>
@@ -21,7 +22,7 @@ CxDateTime::CxDateTime(const DATE* date)
 CxDateTime& CxDateTime::SetTimeT(const time_t* t)
 {
     struct tm local;
-    if (!t || !localtime_r(t, &local))
+    if (!t || !LocalCalendarTime(*t, &local))
         return *this;
     m_SysTime.wYear = static_cast<WORD>(local.tm_year + 1900);
     m_SysTime.wMonth = static_cast<WORD>(local.tm_mon + 1);

@@ -3,7 +3,7 @@
 #include "common/misc/CxFile.h"
 #include "common/misc/TextCut.h"
 #include "common/misc/WinUtil.h"
-#include "platform/com/WideText.h"
+#include "platform/portable/OleText.h"
 #include "platform/win32/CopyFile.h"
 #include "platform/win32/LocalTime.h"
 #include "platform/win32/ThreadId.h"
@@ -31,11 +31,11 @@ constexpr std::int64_t kRotateAboveBytes = 10485760;
 constexpr std::size_t kPathLimit = 259;
 
 // UTF-8 of a UTF-16 argument, at most `maxUnits` code units of it; a surrogate pair is never split.
-std::string WideArgument(const char16_t* text, long maxUnits)
+std::string WideArgument(const OLECHAR* text, long maxUnits)
 {
     if (!text)
         return "(null)";
-    std::u16string_view view(text);
+    OleStringView view(text);
     if (maxUnits >= 0 && view.size() > static_cast<std::size_t>(maxUnits)) {
         std::size_t keep = static_cast<std::size_t>(maxUnits);
         if (keep > 0 && view[keep - 1] >= 0xD800 && view[keep - 1] <= 0xDBFF)
@@ -196,8 +196,10 @@ void FormatMessage(MessageBuilder& out, const char* format, va_list args)
                 out.Append(specStart, static_cast<std::size_t>(p - specStart));
             continue;
         case 'c':
+            // A wint_t argument arrives promoted: where it is narrower than an int (Windows), reading
+            // it as a wint_t is undefined, so it is read as the int it became.
             if (isLong)
-                out.AppendValue(directive, va_arg(args, wint_t));
+                out.AppendValue(directive, static_cast<wint_t>(va_arg(args, int)));
             else
                 out.AppendValue(directive, va_arg(args, int));
             continue;
@@ -208,15 +210,15 @@ void FormatMessage(MessageBuilder& out, const char* format, va_list args)
                 out.AppendValue(directive, va_arg(args, const char*));
             continue;
         case 'S': {
-            const char16_t* wide = va_arg(args, const char16_t*);
+            const OLECHAR* wide = va_arg(args, const OLECHAR*);
             // The precision counts UTF-16 units, as for a wide string; the width bytes of the result.
             std::string text = WideArgument(wide, precisionValue);
             out.AppendValue(flagsAndWidth + "s", text.c_str());
             continue;
         }
         case 'C': {
-            const char16_t unit = static_cast<char16_t>(va_arg(args, int));
-            std::string text = unit ? WideToUtf8(std::u16string_view(&unit, 1)) : std::string();
+            const OLECHAR unit = static_cast<OLECHAR>(va_arg(args, int));
+            std::string text = unit ? WideToUtf8(OleStringView(&unit, 1)) : std::string();
             out.AppendValue(flagsAndWidth + "s", text.c_str());
             continue;
         }

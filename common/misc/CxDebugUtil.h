@@ -21,7 +21,8 @@ public:
     void SetEnabled(bool enabled);
     void SetLevel(int level);
 
-    // printf conventions, plus "%S" for a UTF-16 string (a const char16_t*).
+    // printf conventions, plus "%S" for an automation string (a const OLECHAR*) and "%C" for one
+    // OLECHAR, both written as UTF-8.
     void Print(int level, const char* sourcePath, int line, const char* format, ...);
     void WriteLine(int level, const char* sourcePath, int line, const char* text);
 

@@ -2,7 +2,7 @@
 
 #include "common/misc/CxDebugUtil.h"
 #include "common/misc/TextCut.h"
-#include "platform/com/WideText.h"
+#include "platform/portable/OleText.h"
 
 #include <string>
 

@@ -1,15 +1,13 @@
 #include "common/misc/WinUtil.h"
 
 #include "common/misc/CxDateTime.h"
+#include "platform/portable/FileSize.h"
 #include "platform/win32/ModuleFileName.h"
 #include "platform/win32/ShellExecute.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 int FormatOle(DATE date, char* szBuf, int size, void (CxDateTime::*format)(char*, int) const)
@@ -29,8 +27,14 @@ int GetModuleFolder(HMODULE module, char* szBuf)
     szBuf[0] = '\0';
     if (GetModuleFileNameA(module, path, sizeof(path)) == 0)
         return 0;
-    // The path is absolute, so there is always a "/"; keep everything up to and including the last.
+    // The path is absolute, so there is always a separator; keep everything up to and including
+    // the last. Windows separates with "\" and takes "/" as well.
     const char* slash = std::strrchr(path, '/');
+#ifdef _WIN32
+    const char* backslash = std::strrchr(path, '\\');
+    if (backslash && (!slash || backslash > slash))
+        slash = backslash;
+#endif
     if (!slash)
         return 0;
     std::size_t length = static_cast<std::size_t>(slash - path) + 1;
@@ -79,15 +83,5 @@ int FormatOleTime(DATE date, char* szBuf, int size)
 
 std::int64_t GetFileSize(const char* path)
 {
-    if (!path || !*path)
-        return -1;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    std::int64_t size = -1;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        size = info.st_size;
-    close(fd);
-    return size;
+    return RegularFileSize(path);
 }

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// Writes the folder of the program file, ending with "/", into `szBuf` (at least MAX_PATH bytes).
+// Writes the folder of the program file, ending with its separator ("\" on Windows, "/" here), into
+// `szBuf` (at least MAX_PATH bytes).
 // 1 on success; 0 when the buffer is null or the program's path cannot be read (buffer empty).
 int GetModuleFolder(HMODULE module, char* szBuf);
 

@@ -3,11 +3,11 @@
 #include "common/misc/CxDebugUtil.h"
 #include "common/misc/TextCut.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/com/WideText.h"
+#include "platform/portable/OleText.h"
+#include "platform/portable/WipeMemory.h"
 
 #include <cstring>
 #include <new>
-#include <string.h>
 #include <string>
 
 namespace {
@@ -35,7 +35,7 @@ unsigned Hex(HRESULT hr)
 // Stores `text` cut to 255 bytes; the old content is wiped first, since it may be a password.
 void StoreText(char* field, const char* text)
 {
-    explicit_bzero(field, kTextLimit + 1);
+    WipeMemory(field, kTextLimit + 1);
     CopyText(field, text ? text : "", kTextLimit);
 }
 
@@ -43,15 +43,15 @@ void StoreText(char* field, const char* text)
 void FreeSecret(BSTR text)
 {
     if (text)
-        explicit_bzero(text, SysStringByteLen(text));
+        WipeMemory(text, SysStringByteLen(text));
     SysFreeString(text);
 }
 
 BSTR AllocFromUtf8(const char* text)
 {
-    std::u16string wide = Utf8ToWide(text);
+    OleString wide = Utf8ToWide(text);
     BSTR result = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    explicit_bzero(wide.data(), wide.size() * sizeof(char16_t));
+    WipeMemory(wide.data(), wide.size() * sizeof(OLECHAR));
     return result;
 }
 } // namespace
@@ -143,7 +143,7 @@ bool OlBaseUtil::Connect()
 bool OlBaseUtil::CreateApplication()
 {
     CLSID clsid;
-    HRESULT hr = CLSIDFromProgID(u"Outlook.Application", &clsid);
+    HRESULT hr = CLSIDFromProgID(OLESTR("Outlook.Application"), &clsid);
     if (FAILED(hr)) {
         DEBUG_PRINT(DEBUG_CRITICAL, "Can not get the CLSID of Outlook.Application, hr=0x%08x", Hex(hr));
         return false;
@@ -186,10 +186,10 @@ bool OlBaseUtil::OpenNameSpace()
     VARIANT arg;
     VariantInit(&arg);
     arg.vt = VT_BSTR;
-    arg.bstrVal = SysAllocString(u"MAPI");
+    arg.bstrVal = SysAllocString(OLESTR("MAPI"));
     VARIANT result;
     VariantInit(&result);
-    HRESULT hr = g_shared.pApp->CallMethod(u"GetNameSpace", &arg, 1, &result);
+    HRESULT hr = g_shared.pApp->CallMethod(OLESTR("GetNameSpace"), &arg, 1, &result);
     VariantClear(&arg);
     if (FAILED(hr) || result.vt != VT_DISPATCH || !result.pdispVal) {
         DEBUG_PRINT(DEBUG_CRITICAL, "Failed to call Outlook.Application GetNameSpace method, hr=0x%08x",
@@ -220,7 +220,7 @@ bool OlBaseUtil::LogonToProfile()
     args[1].bstrVal = AllocFromUtf8(g_shared.szProfile);
     VARIANT result;
     VariantInit(&result);
-    HRESULT hr = g_shared.pNameSpace->CallMethod(u"Logon", args, 2, &result);
+    HRESULT hr = g_shared.pNameSpace->CallMethod(OLESTR("Logon"), args, 2, &result);
     VariantClear(&result);
     FreeSecret(args[0].bstrVal);
     VariantClear(&args[1]);

@@ -31,7 +31,7 @@ void ReadPattern(CDispCmd& item, OlDateRec* rec)
 {
     VARIANT result;
     VariantInit(&result);
-    HRESULT hr = item.CallMethod(u"GetRecurrencePattern", nullptr, 0, &result);
+    HRESULT hr = item.CallMethod(OLESTR("GetRecurrencePattern"), nullptr, 0, &result);
     // Without a pattern object the pattern fields stay 0, so the type reads as daily.
     if (SUCCEEDED(hr) && result.vt == VT_DISPATCH && result.pdispVal) {
         CDispCmd pattern(result.pdispVal);

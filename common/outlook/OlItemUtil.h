@@ -64,7 +64,7 @@ public:
         VARIANT result;
         VariantInit(&result);
         HRESULT hr =
-            m_pNameSpace ? m_pNameSpace->CallMethod(u"GetDefaultFolder", &folderId, 1, &result) : E_FAIL;
+            m_pNameSpace ? m_pNameSpace->CallMethod(OLESTR("GetDefaultFolder"), &folderId, 1, &result) : E_FAIL;
         bool isFolder = SUCCEEDED(hr) && result.vt == VT_DISPATCH && result.pdispVal;
         if (isFolder) {
             delete m_pRootFolder;
@@ -99,7 +99,7 @@ public:
         if (!rec || !m_pDataMgr || !rec->SrcData)
             return false;
         CDispCmd item(rec->SrcData->ItemDisp);
-        HRESULT hr = item.CallMethod(u"Delete", nullptr, 0, nullptr);
+        HRESULT hr = item.CallMethod(OLESTR("Delete"), nullptr, 0, nullptr);
         if (hr != S_OK) {
             DEBUG_PRINT(DEBUG_CRITICAL, Kind::kDeleteFailedText, hr);
             return false;
@@ -118,14 +118,14 @@ public:
 
         // At most 30 characters of the folder's name go into the records.
         char folderName[32] = "";
-        HRESULT hr = folderCmd.GetString(u"Name", folderName, sizeof(folderName) - 1);
+        HRESULT hr = folderCmd.GetString(OLESTR("Name"), folderName, sizeof(folderName) - 1);
         if (FAILED(hr))
             DEBUG_PRINT(DEBUG_CRITICAL, Kind::kNameFailedText, hr);
         else
             DEBUG_PRINT(DEBUG_MEDIUM, Kind::kNameReadText, folderName);
 
         IDispatch* items = nullptr;
-        hr = folderCmd.GetDispatch(u"Items", &items);
+        hr = folderCmd.GetDispatch(OLESTR("Items"), &items);
         if (FAILED(hr) || !items) {
             DEBUG_PRINT(DEBUG_CRITICAL, Kind::kItemsFailedText, hr);
             return false;
@@ -136,7 +136,7 @@ public:
 
         if (includeSubFolders) {
             IDispatch* folders = nullptr;
-            hr = folderCmd.GetDispatch(u"Folders", &folders);
+            hr = folderCmd.GetDispatch(OLESTR("Folders"), &folders);
             if (SUCCEEDED(hr) && folders) {
                 CDispCmd foldersCmd(folders);
                 folders->Release();
@@ -166,7 +166,7 @@ private:
     // returned, until a call fails or returns no object.
     template <class Visit> static void WalkCollection(CDispCmd& collection, Visit visit)
     {
-        for (LPCOLESTR member = u"GetFirst";; member = u"GetNext") {
+        for (LPCOLESTR member = OLESTR("GetFirst");; member = OLESTR("GetNext")) {
             VARIANT result;
             VariantInit(&result);
             HRESULT hr = collection.CallMethod(member, nullptr, 0, &result);

@@ -29,7 +29,7 @@ struct OlProperty
 void ReadProperties(CDispCmd& item, std::span<const OlProperty> table, void* record);
 
 // Table entries for a field of record type R.
-#define OL_TEXT(R, field, size) OlProperty{u## #field, OlPropertyType::Text, offsetof(R, field), (size)}
-#define OL_LONG(R, field) OlProperty{u## #field, OlPropertyType::Long, offsetof(R, field), 0}
-#define OL_BOOL(R, field) OlProperty{u## #field, OlPropertyType::Bool, offsetof(R, field), 0}
-#define OL_DATE(R, field) OlProperty{u## #field, OlPropertyType::Date, offsetof(R, field), 0}
+#define OL_TEXT(R, field, size) OlProperty{OLESTR(#field), OlPropertyType::Text, offsetof(R, field), (size)}
+#define OL_LONG(R, field) OlProperty{OLESTR(#field), OlPropertyType::Long, offsetof(R, field), 0}
+#define OL_BOOL(R, field) OlProperty{OLESTR(#field), OlPropertyType::Bool, offsetof(R, field), 0}
+#define OL_DATE(R, field) OlProperty{OLESTR(#field), OlPropertyType::Date, offsetof(R, field), 0}

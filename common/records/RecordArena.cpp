@@ -1,6 +1,6 @@
 #include "common/records/RecordArena.h"
 
-#include <sys/mman.h>
+#include "platform/portable/PageMemory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,18 +47,10 @@ Arena& TheArena()
 // A chunk aligned to a huge page, so that the kernel can back it with huge pages throughout.
 Chunk* MapChunk(Arena& arena, std::size_t slotSize)
 {
-    const std::size_t span = kChunkBytes + kHugePage;
-    void* mapped =
-        ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapped == MAP_FAILED)
+    void* mapped = MapAlignedPages(kChunkBytes, kHugePage);
+    if (!mapped)
         return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t(kHugePage) - 1);
-    if (aligned > start)
-        ::munmap(mapped, aligned - start);
-    if (start + span > aligned + kChunkBytes)
-        ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes), start + span - (aligned + kChunkBytes));
-    ::madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE); // a hint: small pages do too
+    const auto aligned = reinterpret_cast<std::uintptr_t>(mapped);
 
     auto chunk = std::make_unique<Chunk>();
     chunk->base = reinterpret_cast<unsigned char*>(aligned);
@@ -138,7 +130,7 @@ void RecordArena::Free(void* block)
     // An empty chunk goes back to the system whole.
     std::vector<Chunk*>& pool = arena.pools[chunk->slotSize];
     pool.erase(std::find(pool.begin(), pool.end(), chunk));
-    ::munmap(chunk->base, kChunkBytes);
+    UnmapAlignedPages(chunk->base, kChunkBytes);
     arena.chunks.erase(reinterpret_cast<std::uintptr_t>(chunk->base));
 }
 

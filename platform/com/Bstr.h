@@ -2,14 +2,21 @@
 // Automation strings: UTF-16 text with its length stored in front, always zero-terminated.
 // A null BSTR is the empty string for every function here.
 
-#include "platform/com/Unknown.h"
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#else
 
-#include <string_view>
+#include "platform/com/Unknown.h"
 
 using OLECHAR = char16_t;
 using LPOLESTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
 using BSTR = OLECHAR*;
+
+// An automation string literal, as the Windows headers spell it.
+#define OLESTR(text) u##text
 
 // Copies a zero-terminated string; null gives null.
 BSTR SysAllocString(LPCOLESTR text);
@@ -22,8 +29,7 @@ UINT SysStringByteLen(BSTR text);
 // Number of strings allocated and not yet freed in this process; tests use it to find leaks.
 long SysStringLiveCount();
 
-// The string's characters as a view; empty for null.
-inline std::u16string_view BstrView(BSTR text)
-{
-    return {text ? text : u"", SysStringLen(text)};
-}
+#endif // _WIN32
+
+// BstrView and the UTF-8 conversions, shared with the Windows build.
+#include "platform/portable/OleText.h"

@@ -1,6 +1,8 @@
 #include "common/misc/CxDebugUtil.h"
 
 #include "TempFolder.h"
+#include "platform/portable/CalendarTime.h"
+#include "platform/portable/OleText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +12,28 @@
 #include <regex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
 constexpr std::size_t kRotateBytes = 10485760;
 constexpr std::size_t kMessageLimit = 40959;
+
+// The system's own identifier of the calling thread, asked of the system directly.
+unsigned SystemThreadId()
+{
+#ifdef _WIN32
+    return static_cast<unsigned>(GetCurrentThreadId());
+#else
+    return static_cast<unsigned>(gettid());
+#endif
+}
 
 class CxDebugUtilTest : public ::testing::Test
 {
@@ -140,13 +157,13 @@ TEST_F(CxDebugUtilTest, LineHasTheFixedLayoutAndLocalTime)
     ASSERT_TRUE(std::regex_match(lines[0], match, layout)) << lines[0];
 
     char tid[32];
-    std::snprintf(tid, sizeof(tid), "%05x", static_cast<unsigned>(gettid()));
+    std::snprintf(tid, sizeof(tid), "%05x", SystemThreadId());
     EXPECT_EQ(match[2].str(), tid);
 
     // The stamp is local time, taken between the two readings of the clock.
     auto stamp = [](std::time_t t) {
         std::tm local{};
-        localtime_r(&t, &local);
+        LocalCalendarTime(t, &local);
         char text[32];
         std::strftime(text, sizeof(text), "%Y/%m/%d %H:%M:%S", &local);
         return std::string(text);
@@ -216,7 +233,7 @@ TEST_F(CxDebugUtilTest, ThreadIdIsTheCallingThreads)
     std::string expected;
     std::thread writer([&] {
         char tid[32];
-        std::snprintf(tid, sizeof(tid), "[%05x]", static_cast<unsigned>(gettid()));
+        std::snprintf(tid, sizeof(tid), "[%05x]", SystemThreadId());
         expected = tid;
         m_log.Print(DEBUG_CRITICAL, "a.cpp", 1, "from a thread");
     });
@@ -240,18 +257,18 @@ TEST_F(CxDebugUtilTest, WideStringsAreWrittenAsUtf8)
     struct Case
     {
         const char* format;
-        const char16_t* text;
+        const OLECHAR* text;
         std::string expected;
     };
-    const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+    const OLECHAR lone[] = {OLECHAR('a'), 0xD800, OLECHAR('b'), 0};
     const Case cases[] = {
-        {"Name=%S, hr=0x%08x", u"Subject", "Name=Subject, hr=0x80020006"},
-        {"Name=%S, hr=0x%08x", u"Grüße \U0001F600", "Name=Grüße \U0001F600, hr=0x80020006"},
+        {"Name=%S, hr=0x%08x", OLESTR("Subject"), "Name=Subject, hr=0x80020006"},
+        {"Name=%S, hr=0x%08x", OLESTR("Grüße \U0001F600"), "Name=Grüße \U0001F600, hr=0x80020006"},
         {"Name=%S, hr=0x%08x", nullptr, "Name=(null), hr=0x80020006"},
         {"Name=%S, hr=0x%08x", lone, "Name=a\uFFFDb, hr=0x80020006"},
-        {"Name=%.3S, hr=0x%08x", u"Outlook", "Name=Out, hr=0x80020006"},
-        {"Name=%.1S, hr=0x%08x", u"\U0001F600x", "Name=, hr=0x80020006"}, // a pair is never split
-        {"Name=%8S, hr=0x%08x", u"ab", "Name=      ab, hr=0x80020006"},
+        {"Name=%.3S, hr=0x%08x", OLESTR("Outlook"), "Name=Out, hr=0x80020006"},
+        {"Name=%.1S, hr=0x%08x", OLESTR("\U0001F600x"), "Name=, hr=0x80020006"}, // a pair is never split
+        {"Name=%8S, hr=0x%08x", OLESTR("ab"), "Name=      ab, hr=0x80020006"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -263,8 +280,17 @@ TEST_F(CxDebugUtilTest, WideStringsAreWrittenAsUtf8)
 
 TEST_F(CxDebugUtilTest, WideCharactersAreWrittenAsUtf8)
 {
-    m_log.Print(DEBUG_CRITICAL, "a.cpp", 1, "[%C][%3C][%C]", u'\u00e9', u'x', 0xD800);
+    m_log.Print(DEBUG_CRITICAL, "a.cpp", 1, "[%C][%3C][%C]", OLECHAR(0x00e9), OLECHAR('x'), 0xD800);
     EXPECT_EQ(OnlyMessage(), "[\u00e9][  x][\uFFFD]");
+}
+
+// A wide character of the C library (%lc) reaches the log as the int it was promoted to, also
+// where wint_t is narrower than an int.
+TEST_F(CxDebugUtilTest, CLibraryWideCharactersAreReadAsPromotedInts)
+{
+    m_log.Print(DEBUG_CRITICAL, "a.cpp", 1, "[%lc][%3lc][%lc]|%d", static_cast<wint_t>(L'Z'), static_cast<wint_t>(L'y'),
+                static_cast<wint_t>(L'0'), 42);
+    EXPECT_EQ(OnlyMessage(), "[Z][  y][0]|42");
 }
 
 TEST_F(CxDebugUtilTest, ArgumentTextIsNeverReadAsAFormat)

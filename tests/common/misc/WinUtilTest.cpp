@@ -1,25 +1,41 @@
 #include "common/misc/WinUtil.h"
 
-#include "RecordingOpener.h"
 #include "TempFolder.h"
+#include "platform/win32/ModuleFileName.h"
+
+#ifndef _WIN32
+#include "RecordingOpener.h"
 #include "platform/win32/ShellExecute.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
-TEST(WinUtilTest, ModuleFolderIsTheProgramsFolderWithASlash)
+TEST(WinUtilTest, ModuleFolderIsTheProgramsFolderWithItsSeparator)
 {
     char folder[MAX_PATH];
     ASSERT_EQ(GetModuleFolder(nullptr, folder), 1);
+#ifdef _WIN32
+    char program[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+    EXPECT_EQ(std::string(folder), std::filesystem::path(program).parent_path().string() + "\\");
+#else
     EXPECT_EQ(std::string(folder), std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/");
+#endif
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
     EXPECT_EQ(GetModuleFolder(nullptr, nullptr), 0);
 }
+
+// Opening goes through the desktop opener's stand-in, which these tests replace.
+#ifndef _WIN32
 
 TEST(WinUtilTest, RunProgramOpensTheTextAsItIs)
 {
@@ -58,6 +74,8 @@ TEST(WinUtilTest, RunProgramReportsAnOpenerThatCannotStart)
     SetShellOpenerForTesting(nullptr);
     EXPECT_EQ(result, 0);
 }
+
+#endif // _WIN32
 
 TEST(WinUtilTest, OleDateAndTimeTexts)
 {
@@ -105,12 +123,17 @@ TEST(WinUtilTest, FileSizeOfWhatCanBeOpened)
     TempFolder folder;
     const std::string empty = folder.File("empty.log");
     const std::string five = folder.File("five.log");
-    const std::string pipe = folder.File("pipe");
     const std::string missing = folder.File("missing.log");
     const std::string directory = folder.Folder();
     WriteWholeFile(empty, "");
     WriteWholeFile(five, "12345");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+#ifdef _WIN32
+    // A named pipe of Windows lives outside the file system; a device stands in as what is no file.
+    const std::string device = "NUL";
+#else
+    const std::string device = folder.File("pipe");
+    ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+#endif
 
     struct Case
     {
@@ -122,7 +145,7 @@ TEST(WinUtilTest, FileSizeOfWhatCanBeOpened)
         {five.c_str(), 5},
         {missing.c_str(), -1},
         {directory.c_str(), -1}, // a folder is no file
-        {pipe.c_str(), -1},            // and a pipe is never waited on
+        {device.c_str(), -1},          // and a pipe or device is never waited on
         {"", -1},
         {nullptr, -1},
     };

@@ -1,4 +1,33 @@
-#include "platform/com/WideText.h"
+#include "platform/portable/OleText.h"
+
+#ifdef _WIN32
+
+// The system's own conversion, without flags: a lone surrogate or a malformed byte becomes U+FFFD.
+std::string WideToUtf8(OleStringView text)
+{
+    if (text.empty())
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(bytes > 0 ? static_cast<std::size_t>(bytes) : 0, '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+OleString Utf8ToWide(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int length = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    OleString out(units > 0 ? static_cast<std::size_t>(units) : 0, L'\0');
+    if (units > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), units);
+    return out;
+}
+
+#else
 
 namespace {
 bool IsHighSurrogate(char16_t unit)
@@ -30,7 +59,7 @@ void AppendUtf8(std::string& out, char32_t c)
 }
 } // namespace
 
-std::string WideToUtf8(std::u16string_view text)
+std::string WideToUtf8(OleStringView text)
 {
     std::string out;
     out.reserve(text.size());
@@ -92,9 +121,9 @@ char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t* length)
 }
 } // namespace
 
-std::u16string Utf8ToWide(std::string_view text)
+OleString Utf8ToWide(std::string_view text)
 {
-    std::u16string out;
+    OleString out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 0;
@@ -114,3 +143,5 @@ std::u16string Utf8ToWide(std::string_view text)
     }
     return out;
 }
+
+#endif
