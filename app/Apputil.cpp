@@ -1,12 +1,14 @@
 #include "app/Apputil.h"
 
 #include "app/DupRules.h"
+#include "common/misc/CxDebugUtil.h"
 #include "common/misc/CxIniUtil.h"
 #include "common/misc/DataFolder.h"
 #include "common/outlook/OlAddr.h"
 #include "common/outlook/OlDate.h"
 #include "common/outlook/OlNote.h"
 #include "common/outlook/OlTask.h"
+#include "platform/com/ClassRegistry.h"
 
 #include <cstring>
 #include <new>
@@ -154,6 +156,22 @@ void Destroy(CxList*& list)
     list = nullptr;
 }
 } // namespace
+
+bool StartAutomation()
+{
+    const HRESULT hr = CoInitialize(nullptr);
+    if (FAILED(hr)) {
+        DEBUG_PRINT(DEBUG_CRITICAL, "Failed to initialize COM, hr=0x%08x", static_cast<unsigned>(hr));
+        return false;
+    }
+    return true;
+}
+
+void EndAutomation()
+{
+    ReleaseOutlook();
+    CoUninitialize();
+}
 
 bool ConnectOutlook()
 {

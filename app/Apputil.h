@@ -95,6 +95,17 @@ extern CxList* g_pDateDupList;
 extern CxList* g_pTaskDupList;
 extern CxList* g_pNoteDupList;
 
+// ---- Program start and end: the automation runtime ---------------------------------------------
+
+// Enters the automation runtime on the calling thread, the program's main thread, as the program's
+// first step (CoInitialize): Outlook is created and called only after it. False, logged with the
+// runtime's status, when the runtime cannot be entered; the program then runs without Outlook.
+bool StartAutomation();
+
+// The program's last step after a StartAutomation that succeeded: releases the Outlook objects
+// (ReleaseOutlook) and leaves the runtime (CoUninitialize).
+void EndAutomation();
+
 // Connects to Outlook with the profile of g_AppOption: creates the four adapters (contacts,
 // calendar, tasks, notes) and four empty duplicate lists, and points the duplicate scans at them.
 // False, with everything released, when any adapter cannot be created or is not connected.

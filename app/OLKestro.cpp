@@ -1,5 +1,6 @@
 // OLKestro, the Outlook Kestrin cleaner: program start and end.
 
+#include "app/Apputil.h"
 #include "app/Main.h"
 #include "platform/outlook/OutlookStandin.h"
 #include "resources/BlueGlass.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
 
     // The Outlook the cleaner talks to: our automation server over the user's PIM store.
     OutlookStandin::Register();
+    const bool automation = StartAutomation();
 
     try {
         auto* window = new TfmMain; // deletes itself when closed
@@ -27,5 +29,7 @@ int main(int argc, char* argv[])
     }
     // Ended by an exception, the window may still be there: closing it runs FormDestroy.
     delete fmMain;
+    if (automation)
+        EndAutomation();
     return 0;
 }

@@ -136,3 +136,25 @@ HRESULT OleRun(IUnknown* pUnknown)
     object->Release();
     return hr;
 }
+
+namespace {
+thread_local ULONG t_initializeCount = 0;
+} // namespace
+
+HRESULT CoInitialize(void* reserved)
+{
+    if (reserved)
+        return E_INVALIDARG;
+    return t_initializeCount++ == 0 ? S_OK : S_FALSE;
+}
+
+void CoUninitialize()
+{
+    if (t_initializeCount > 0)
+        --t_initializeCount;
+}
+
+ULONG CoInitializeCount()
+{
+    return t_initializeCount;
+}

@@ -8,6 +8,13 @@
 //         return S_OK;
 //     });
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <objbase.h>
+#include <ole2.h>
+#else
+
 #include "platform/com/Bstr.h"
 #include "platform/com/Unknown.h"
 
@@ -51,6 +58,16 @@ public:
     static void Reset();
 };
 
+// Entering and leaving the runtime on a thread, as a program does at its start and end. The
+// registry serves every thread without it; the calls are counted per thread, so that a program
+// written for the real runtime pairs them as it must there. CoInitialize gives S_OK on the thread's
+// first call and S_FALSE on a nested one; `reserved` must be null (E_INVALIDARG).
+HRESULT CoInitialize(void* reserved);
+// Gives back one CoInitialize of this thread; without one outstanding it does nothing.
+void CoUninitialize();
+// How many CoInitialize calls of this thread are not yet given back; tests check the pairing.
+ULONG CoInitializeCount();
+
 // CO_E_CLASSSTRING for a ProgID that is not registered; *clsid is then CLSID_NULL.
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
 // Creates an object of the class and asks it for `riid`. The context must name one of the server
@@ -59,3 +76,5 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 // Puts the object into its running state: asks it for IRunnableObject and runs it. An object
 // without that interface is running already.
 HRESULT OleRun(IUnknown* pUnknown);
+
+#endif // _WIN32

@@ -2,6 +2,12 @@
 // IDispatch: an automation object whose members are called by name. The caller looks a name up
 // once with GetIDsOfNames and calls the member by its number with Invoke.
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#else
+
 #include "platform/com/Unknown.h"
 #include "platform/com/Variant.h"
 
@@ -42,3 +48,5 @@ struct IDispatch : IUnknown
     virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                            VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 };
+
+#endif // _WIN32

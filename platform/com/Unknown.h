@@ -2,6 +2,12 @@
 // The reference-counted object interfaces of the automation runtime stand-in, and the status
 // values that the runtime and the objects it serves report.
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <objbase.h>
+#else
+
 #include <cstdint>
 
 using HRESULT = std::int32_t;
@@ -81,3 +87,5 @@ struct IRunnableObject : IUnknown
 {
     virtual HRESULT Run() = 0;
 };
+
+#endif // _WIN32

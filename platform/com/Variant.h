@@ -1,6 +1,12 @@
 #pragma once
 // VARIANT: the tagged value that automation calls take and return.
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <oleauto.h>
+#else
+
 #include "platform/com/Bstr.h"
 
 struct IDispatch;
@@ -56,3 +62,5 @@ HRESULT VariantSetDate(VARIANT* value, DATE date);
 HRESULT VariantSetString(VARIANT* value, std::u16string_view text);
 HRESULT VariantSetDispatch(VARIANT* value, IDispatch* object);
 HRESULT VariantAttachDispatch(VARIANT* value, IDispatch* object);
+
+#endif // _WIN32

@@ -2,6 +2,12 @@
 // SHGetFolderPathA for the all-users application data folder: on the desktop that is the user's
 // data folder, $XDG_DATA_HOME, else ~/.local/share (XdgDataHome, XdgFolders.h).
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <shlobj.h>
+#else
+
 #include "platform/win32/WinHandles.h"
 
 #include <cstdint>
@@ -18,3 +24,5 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 // folder, a null buffer, no home folder, a path longer than MAX_PATH - 1 characters, or a level
 // that cannot be created.
 HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, char* path);
+
+#endif // _WIN32

@@ -7,6 +7,11 @@
 // only), the first section of a name and its first line of a key used, every other line kept.
 // Enumerating sections or keys (a null section or key name) is not offered: nothing of ours asks.
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#else
+
 #include "platform/win32/WinHandles.h"
 
 // Copies the key's value (blanks around it removed, and one pair of enclosing quotation marks) or,
@@ -27,3 +32,5 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 // with "[", ";" or "#"), or the section or key is null or empty. Else non-zero.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);
+
+#endif // _WIN32

@@ -2,6 +2,12 @@
 // ShellExecuteA with the verb "open": hands a file, folder or address to the desktop's opener
 // (xdg-open), which picks the program for it, as the Windows shell does.
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
+
 #include "platform/win32/WinHandles.h"
 
 // Starts the opener with `file` as its one and only argument, through StartProcess
@@ -18,3 +24,5 @@ HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const ch
 
 // For tests only: the program started as the opener; null restores /usr/bin/xdg-open.
 void SetShellOpenerForTesting(const char* program);
+
+#endif // _WIN32

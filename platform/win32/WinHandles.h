@@ -1,6 +1,12 @@
 #pragma once
 // Handles, flags and limits that the Windows stand-ins' signatures use.
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <wtypes.h>
+#else
+
 #include "platform/win32/WinTypes.h"
 
 using BOOL = int;
@@ -13,3 +19,5 @@ using HINSTANCE = void*;
 #ifndef MAX_PATH
 #define MAX_PATH 260
 #endif
+
+#endif // _WIN32

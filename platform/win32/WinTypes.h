@@ -1,6 +1,12 @@
 #pragma once
 // Plain Windows data types the programs exchange with the platform calls.
 
+// On Windows the system's own declarations are used; what follows stands in for them.
+#ifdef _WIN32
+#include <windows.h>
+#include <wtypes.h>
+#else
+
 #include <cstdint>
 
 using WORD = std::uint16_t;
@@ -18,3 +24,5 @@ struct SYSTEMTIME
     WORD wSecond;
     WORD wMilliseconds;
 };
+
+#endif // _WIN32

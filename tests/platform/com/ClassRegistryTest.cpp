@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 class ClassRegistryTest : public ::testing::Test
 {
@@ -172,4 +174,28 @@ TEST_F(ClassRegistryTest, OleRunTakesAnObjectWithoutRunHookAsRunning)
     application.RefuseInterface(IID_IRunnableObject);
     EXPECT_EQ(OleRun(&application), S_OK);
     EXPECT_EQ(application.RefCount(), 1u);
+}
+
+TEST_F(ClassRegistryTest, RuntimeEntryIsCountedPerThread)
+{
+    const ULONG before = CoInitializeCount();
+    const HRESULT first = CoInitialize(nullptr);
+    EXPECT_EQ(first, before == 0 ? S_OK : S_FALSE);
+    EXPECT_EQ(CoInitialize(nullptr), S_FALSE); // nested
+    EXPECT_EQ(CoInitialize(reinterpret_cast<void*>(1)), E_INVALIDARG);
+    EXPECT_EQ(CoInitializeCount(), before + 2);
+
+    // Another thread enters on its own account.
+    std::thread other([] {
+        EXPECT_EQ(CoInitializeCount(), 0u);
+        EXPECT_EQ(CoInitialize(nullptr), S_OK);
+        CoUninitialize();
+        CoUninitialize(); // one too many does nothing
+        EXPECT_EQ(CoInitializeCount(), 0u);
+    });
+    other.join();
+
+    CoUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeCount(), before);
 }
