@@ -8,7 +8,7 @@ ifneq ($(SANITIZE),)
 BUILD_DIR := build-$(subst $(comma),-,$(SANITIZE))
 endif
 
-.PHONY: all deps configure build test bench run fuzz clean
+.PHONY: all deps configure build test test-windows bench run fuzz clean
 
 all: build
 
@@ -23,6 +23,10 @@ build: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error --timeout 600 -j $(JOBS)
+
+# The engine and its tests built for Windows with mingw-w64 in build-windows, run under wine there.
+test-windows:
+	@JOBS=$(JOBS) scripts/test-windows.sh
 
 bench: configure
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null

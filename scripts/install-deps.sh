@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and run.
+# With --windows, instead the packages of the engine's Windows build (`make test-windows`): the
+# mingw-w64 cross compiler (GCC with posix threads), GoogleTest's sources to cross-build, and wine
+# to run the test programs.
 # Safe to run again: packages already present are not touched.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
-  libkf5contacts-dev libkf5calendarcore-dev
-  libssl-dev zlib1g-dev
-  radicale vdirsyncer
-  xvfb xauth xdg-utils
-)
+if [ "${1:-}" = "--windows" ]; then
+  packages=(
+    cmake make
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+    googletest
+    wine64
+  )
+else
+  packages=(
+    build-essential cmake pkg-config
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
+    libkf5contacts-dev libkf5calendarcore-dev
+    libssl-dev zlib1g-dev
+    radicale vdirsyncer
+    xvfb xauth xdg-utils
+  )
+fi
 
 missing=()
 for pkg in "${packages[@]}"; do

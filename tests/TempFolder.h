@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -19,9 +20,20 @@ public:
         std::filesystem::path base = std::filesystem::temp_directory_path(error);
         if (error)
             base = "/tmp";
+#ifdef _WIN32
+        // A new folder of a random name; a name taken already is simply tried again.
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate = base / ("kestrin-test-" + std::to_string(random() % 1000000000));
+            if (std::filesystem::create_directory(candidate, error))
+                m_path = candidate.string();
+        }
+#else
         std::string pattern = (base / "kestrin-test-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             m_path = pattern;
+#endif
     }
     ~TempFolder()
     {
@@ -49,22 +61,25 @@ public:
     {
         if (const char* old = std::getenv(name))
             m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        Set(name, value);
     }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
+    ~ScopedEnv() { Set(m_name.c_str(), m_old ? m_old->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    static void Set(const char* name, const char* value)
+    {
+#ifdef _WIN32
+        _putenv_s(name, value ? value : ""); // an empty value removes the variable there
+#else
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+#endif
+    }
+
     std::string m_name;
     std::optional<std::string> m_old;
 };

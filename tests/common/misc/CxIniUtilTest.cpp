@@ -1,6 +1,7 @@
 #include "common/misc/CxIniUtil.h"
 
 #include "TempFolder.h"
+#include "platform/win32/ModuleFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,16 @@ protected:
     CxIniUtil m_ini;
 };
 
+// The program's folder with its separator, asked of the system directly.
 std::string ModuleFolder()
 {
+#ifdef _WIN32
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    return std::filesystem::path(program).parent_path().string() + "\\";
+#else
     return std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/";
+#endif
 }
 
 TEST_F(CxIniUtilTest, PathIsTheFolderFollowedByTheFileName)

@@ -1,5 +1,6 @@
 #include "common/records/RecordBuilder.h"
 
+#include "TempFolder.h"
 #include "platform/win32/OleDate.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -29,16 +31,19 @@ DATE MakeDate(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0)
 class RecordBuilderTest : public ::testing::Test
 {
 protected:
+    // Coordinated universal time in the form both the C library here and Windows' read.
     void SetUp() override
     {
-        setenv("TZ", "UTC", 1);
+        m_tz.emplace("TZ", "UTC0");
         tzset();
     }
     void TearDown() override
     {
-        unsetenv("TZ");
+        m_tz.reset();
         tzset();
     }
+
+    std::optional<ScopedEnv> m_tz;
 };
 
 std::string TaskText(const CommTaskRec& rec, int field, int capacity = 64)
