@@ -13,7 +13,8 @@
 #include <vector>
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// The coarsest granularity a system maps memory at (Windows reserves in 64 KB steps).
+constexpr std::size_t kChunkAlign = std::size_t(64) << 10;
 // Large enough that a hundred thousand records take few of them, small enough that a few
 // thousand records do not hold much more than they use.
 constexpr std::size_t kChunkBytes = std::size_t(32) << 20;
@@ -44,10 +45,9 @@ Arena& TheArena()
     return *arena;
 }
 
-// A chunk aligned to a huge page, so that the kernel can back it with huge pages throughout.
 Chunk* MapChunk(Arena& arena, std::size_t slotSize)
 {
-    void* mapped = MapAlignedPages(kChunkBytes, kHugePage);
+    void* mapped = MapAlignedPages(kChunkBytes, kChunkAlign);
     if (!mapped)
         return nullptr;
     const auto aligned = reinterpret_cast<std::uintptr_t>(mapped);

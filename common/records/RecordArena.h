@@ -3,9 +3,12 @@
 // hold a hundred thousand items: taken from the C heap one by one, the records cost two large
 // allocations and several first-touch page faults each, and they spread the small blocks of
 // everything else across a heap of gigabytes. Here records of one size are carved from large
-// blocks of their own, mapped with huge pages where the system grants them, so that a hundred
-// thousand record pairs cost a few dozen mappings and few faults. A block whose records are all
-// given back is returned to the system at once.
+// blocks of their own, taken from the system's pages directly, so that a hundred thousand record
+// pairs cost a few dozen mappings, and a page that only zeros would fill is never touched
+// (AllocStoredRecordCopy). A block whose records are all given back is returned to the system at
+// once. No huge pages: on a system that compacts memory to grant them, a huge-page fault cost a
+// load of 100,000 contacts more than the small-page faults it saved, and it backs the untouched
+// pages too.
 //
 // Used from one thread at a time; a lock keeps two threads from corrupting it all the same.
 

@@ -37,7 +37,6 @@ void* MapAlignedPages(std::size_t size, std::size_t alignment)
         ::munmap(mapped, aligned - start);
     if (start + span > aligned + size)
         ::munmap(reinterpret_cast<void*>(aligned + size), start + span - (aligned + size));
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // a hint: small pages do too
     return reinterpret_cast<void*>(aligned);
 #endif
 }
