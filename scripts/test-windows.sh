@@ -10,6 +10,9 @@ jobs=${JOBS:-$(nproc)}
 
 scripts/install-deps.sh --windows
 
+# Run from make, the build would otherwise inherit make's flags (directory messages, its jobs).
+unset MAKEFLAGS MFLAGS MAKELEVEL
+
 cmake -S cmake/windows -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" > /dev/null
 cmake --build "$build" -j "$jobs"
 
