@@ -104,22 +104,22 @@ bool SkinForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_watched && event->type() == QEvent::WindowTitleChange) {
         UpdateCaption();
     } else if (watched == m_caption) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The caption gets other events too: each is taken as a mouse event only in its own case.
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 // Let the window manager move the window where it can; follow the mouse otherwise.
                 QWindow* handle = window()->windowHandle();
                 if (handle != nullptr && handle->startSystemMove())
                     return true;
                 m_dragging = true;
-                m_dragOffset = mouse->globalPos() - window()->frameGeometry().topLeft();
+                m_dragOffset = static_cast<QMouseEvent*>(event)->globalPos() - window()->frameGeometry().topLeft();
                 return true;
             }
             break;
         case QEvent::MouseMove:
             if (m_dragging) {
-                window()->move(mouse->globalPos() - m_dragOffset);
+                window()->move(static_cast<QMouseEvent*>(event)->globalPos() - m_dragOffset);
                 return true;
             }
             break;
