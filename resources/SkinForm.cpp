@@ -113,7 +113,8 @@ bool SkinForm::eventFilter(QObject* watched, QEvent* event)
                 if (handle != nullptr && handle->startSystemMove())
                     return true;
                 m_dragging = true;
-                m_dragOffset = static_cast<QMouseEvent*>(event)->globalPos() - window()->frameGeometry().topLeft();
+                m_dragOffset =
+                    static_cast<QMouseEvent*>(event)->globalPos() - window()->frameGeometry().topLeft();
                 return true;
             }
             break;
