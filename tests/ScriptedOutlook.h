@@ -26,16 +26,18 @@
 class ScriptedOutlookTest : public ::testing::Test
 {
 protected:
-    using Properties = std::map<std::u16string, std::function<HRESULT(VARIANT*)>>;
+    using Properties = std::map<OleString, std::function<HRESULT(VARIANT*)>>;
 
+    // The thread enters the automation runtime as the program does at its start.
     void SetUp() override
     {
+        CoInitialize(nullptr);
         ClassRegistry::Reset();
         m_liveBefore = DispatchObject::LiveCount();
-        ClassRegistry::Register(u"Outlook.Application", [this](IUnknown** object) {
+        ClassRegistry::Register(OLESTR("Outlook.Application"), [this](IUnknown** object) {
             auto* app = new DispatchObject;
             app->AddMethod(
-                u"GetNameSpace",
+                OLESTR("GetNameSpace"),
                 [this](const DISPPARAMS&, VARIANT* result) { return VariantAttachDispatch(result, MakeNameSpace()); },
                 1, 1);
             *object = static_cast<IDispatch*>(app);
@@ -51,13 +53,14 @@ protected:
         ClassRegistry::Reset();
         EXPECT_EQ(DispatchObject::LiveCount(), m_liveBefore) << "an automation object was not given back";
         EXPECT_EQ(OlBaseUtil::GetUseCount(), 0);
+        CoUninitialize();
     }
 
     DispatchObject* MakeNameSpace()
     {
         auto* nameSpace = new DispatchObject;
         nameSpace->AddMethod(
-            u"GetDefaultFolder",
+            OLESTR("GetDefaultFolder"),
             [this](const DISPPARAMS& args, VARIANT* result) {
                 LONG id = 0;
                 DispatchObject::ArgLong(args, 0, &id);
@@ -87,11 +90,11 @@ protected:
             IDispatch* object = objects[(*position)++];
             return object ? VariantSetDispatch(result, object) : VariantSetLong(result, 7);
         };
-        collection->AddMethod(u"GetFirst", [next, position](const DISPPARAMS&, VARIANT* result) {
+        collection->AddMethod(OLESTR("GetFirst"), [next, position](const DISPPARAMS&, VARIANT* result) {
             *position = 0;
             return next(result);
         });
-        collection->AddMethod(u"GetNext", [next](const DISPPARAMS&, VARIANT* result) { return next(result); });
+        collection->AddMethod(OLESTR("GetNext"), [next](const DISPPARAMS&, VARIANT* result) { return next(result); });
         return collection;
     }
 
@@ -100,13 +103,13 @@ protected:
                            HRESULT itemsStatus = S_OK)
     {
         auto* folder = Own(new DispatchObject);
-        folder->AddProperty(u"Name", [name, nameStatus](VARIANT* r) {
+        folder->AddProperty(OLESTR("Name"), [name, nameStatus](VARIANT* r) {
             return FAILED(nameStatus) ? nameStatus : VariantSetString(r, Utf8ToWide(name));
         });
-        folder->AddProperty(u"Items", [items, itemsStatus](VARIANT* r) {
+        folder->AddProperty(OLESTR("Items"), [items, itemsStatus](VARIANT* r) {
             return FAILED(itemsStatus) ? itemsStatus : VariantAttachDispatch(r, MakeCollection(items));
         });
-        folder->AddProperty(u"Folders",
+        folder->AddProperty(OLESTR("Folders"),
                             [subFolders](VARIANT* r) { return VariantAttachDispatch(r, MakeCollection(subFolders)); });
         return folder;
     }
@@ -117,7 +120,7 @@ protected:
         auto* item = Own(new DispatchObject);
         for (auto& [name, getter] : properties)
             item->AddProperty(name, getter);
-        item->AddMethod(u"Delete", [this, label, deleteStatus](const DISPPARAMS&, VARIANT*) {
+        item->AddMethod(OLESTR("Delete"), [this, label, deleteStatus](const DISPPARAMS&, VARIANT*) {
             if (deleteStatus == S_OK)
                 m_deleted.push_back(label);
             return deleteStatus;
@@ -145,10 +148,10 @@ protected:
     DispatchObject* Contact(const std::string& first, const std::string& last, DATE modified = 40000.0,
                             HRESULT deleteStatus = S_OK)
     {
-        return Item(last, {{u"FirstName", Text(first)},
-                           {u"LastName", Text(last)},
-                           {u"LastModificationTime", Date(modified)},
-                           {u"Categories", Text("Friends")}},
+        return Item(last, {{OLESTR("FirstName"), Text(first)},
+                           {OLESTR("LastName"), Text(last)},
+                           {OLESTR("LastModificationTime"), Date(modified)},
+                           {OLESTR("Categories"), Text("Friends")}},
                     deleteStatus);
     }
 

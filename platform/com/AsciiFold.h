@@ -2,16 +2,18 @@
 // Automation names (member names, ProgIDs) compare without regard to case. They are ASCII, so
 // only A-Z fold; any other character compares as it is.
 
+#include "platform/portable/OleText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-inline char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+inline OLECHAR FoldAscii(OLECHAR c) { return c >= OLECHAR('A') && c <= OLECHAR('Z') ? static_cast<OLECHAR>(c - OLECHAR('A') + OLECHAR('a')) : c; }
 
-inline std::u16string FoldAscii(std::u16string_view text)
+inline OleString FoldAscii(OleStringView text)
 {
-    std::u16string folded(text);
-    for (char16_t& c : folded)
+    OleString folded(text);
+    for (OLECHAR& c : folded)
         c = FoldAscii(c);
     return folded;
 }
@@ -21,10 +23,10 @@ inline std::u16string FoldAscii(std::u16string_view text)
 struct FoldedNameHash
 {
     using is_transparent = void;
-    std::size_t operator()(std::u16string_view text) const
+    std::size_t operator()(OleStringView text) const
     {
         std::size_t hash = 14695981039346656037ull;
-        for (char16_t c : text)
+        for (OLECHAR c : text)
             hash = (hash ^ FoldAscii(c)) * 1099511628211ull;
         return hash;
     }
@@ -33,7 +35,7 @@ struct FoldedNameHash
 struct FoldedNameEqual
 {
     using is_transparent = void;
-    bool operator()(std::u16string_view a, std::u16string_view b) const
+    bool operator()(OleStringView a, OleStringView b) const
     {
         if (a.size() != b.size())
             return false;

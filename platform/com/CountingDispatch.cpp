@@ -21,7 +21,7 @@ void CountingDispatch::RefuseInterface(IID riid, HRESULT status)
     m_refusals.push_back({riid, status});
 }
 
-HRESULT CountingDispatch::QueryInterface(IID riid, void** ppv)
+HRESULT CountingDispatch::QueryInterface(REFIID riid, void** ppv)
 {
     for (const Refusal& refusal : m_refusals) {
         if (refusal.riid == riid) {

@@ -13,13 +13,13 @@ class CountingDispatch : public DispatchObject
 {
 public:
     explicit CountingDispatch(const MemberTable* members = nullptr) : DispatchObject(members) {}
-    ~CountingDispatch() override = default;
+    ~CountingDispatch() = default;
 
     ULONG AddRef() override;
     ULONG Release() override;
     // QueryInterface for `riid` fails with `status` (scripts an object lacking an interface).
     void RefuseInterface(IID riid, HRESULT status = E_NOINTERFACE);
-    HRESULT QueryInterface(IID riid, void** ppv) override;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
     ULONG AddRefCalls() const { return m_addRefCalls; }
     ULONG ReleaseCalls() const { return m_releaseCalls; }

@@ -32,7 +32,7 @@ MemberTable& DispatchObject::OwnMembers()
     return *m_ownMembers;
 }
 
-void DispatchObject::AddProperty(std::u16string_view name, std::function<HRESULT(VARIANT*)> getter)
+void DispatchObject::AddProperty(OleStringView name, std::function<HRESULT(VARIANT*)> getter)
 {
     OwnMembers().Add(name, MemberKind::Property, 0, 0,
                      [getter = std::move(getter)](DispatchObject&, const DISPPARAMS&, VARIANT* result) {
@@ -40,7 +40,7 @@ void DispatchObject::AddProperty(std::u16string_view name, std::function<HRESULT
                      });
 }
 
-void DispatchObject::AddMethod(std::u16string_view name,
+void DispatchObject::AddMethod(OleStringView name,
                                std::function<HRESULT(const DISPPARAMS&, VARIANT*)> method, UINT minArgs,
                                UINT maxArgs)
 {
@@ -60,22 +60,17 @@ HRESULT DispatchObject::OnRun()
     return m_runHandler ? m_runHandler() : S_OK;
 }
 
-HRESULT DispatchObject::QueryInterface(IID riid, void** ppv)
+HRESULT DispatchObject::QueryInterface(REFIID riid, void** ppv)
 {
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
-    switch (riid) {
-    case IID::IUnknown:
-    case IID::IDispatch:
+    if (riid == IID_IUnknown || riid == IID_IDispatch)
         *ppv = static_cast<IDispatch*>(this);
-        break;
-    case IID::IRunnableObject:
+    else if (riid == IID_IRunnableObject)
         *ppv = static_cast<IRunnableObject*>(&m_runnable);
-        break;
-    default:
+    else
         return E_NOINTERFACE;
-    }
     AddRef();
     return S_OK;
 }
@@ -115,7 +110,7 @@ HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNa
     rgDispId[0] = DISPID_UNKNOWN;
     if (!rgszNames[0])
         return DISP_E_UNKNOWNNAME;
-    std::u16string_view name(rgszNames[0]);
+    OleStringView name(rgszNames[0]);
     int index = m_ownMembers ? m_ownMembers->Find(name) : -1;
     if (index >= 0)
         rgDispId[0] = kOwnMemberBase + index;
@@ -161,6 +156,23 @@ HRESULT DispatchObject::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFla
     return hr;
 }
 
+#ifdef _WIN32
+HRESULT DispatchObject::GetTypeInfoCount(UINT* pctinfo)
+{
+    if (!pctinfo)
+        return E_INVALIDARG;
+    *pctinfo = 0;
+    return S_OK;
+}
+
+HRESULT DispatchObject::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo)
+{
+    if (ppTInfo)
+        *ppTInfo = nullptr;
+    return DISP_E_BADINDEX;
+}
+#endif
+
 const VARIANT* DispatchObject::Arg(const DISPPARAMS& args, UINT index)
 {
     if (index >= args.cArgs || !args.rgvarg)
@@ -182,7 +194,7 @@ HRESULT DispatchObject::ArgLong(const DISPPARAMS& args, UINT index, LONG* value)
     return S_OK;
 }
 
-HRESULT DispatchObject::ArgString(const DISPPARAMS& args, UINT index, std::u16string* value)
+HRESULT DispatchObject::ArgString(const DISPPARAMS& args, UINT index, OleString* value)
 {
     const VARIANT* arg = Arg(args, index);
     if (!arg)

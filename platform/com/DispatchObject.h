@@ -11,8 +11,13 @@
 //
 // Like the automation objects of a single-threaded apartment, an object is used from one thread:
 // its reference count is not atomic.
+//
+// The objects also serve over the real IDispatch on Windows, so that tests of the code that calls
+// them run there too: the interfaces' further members are answered as an object without type
+// information or a running class would answer them.
 
 #include "platform/com/MemberTable.h"
+#include "platform/com/Variant.h"
 
 #include <functional>
 #include <memory>
@@ -26,15 +31,15 @@ public:
     DispatchObject(const DispatchObject&) = delete;
     DispatchObject& operator=(const DispatchObject&) = delete;
 
-    void AddProperty(std::u16string_view name, std::function<HRESULT(VARIANT* result)> getter);
-    void AddMethod(std::u16string_view name,
+    void AddProperty(OleStringView name, std::function<HRESULT(VARIANT* result)> getter);
+    void AddMethod(OleStringView name,
                    std::function<HRESULT(const DISPPARAMS& args, VARIANT* result)> method, UINT minArgs = 0,
                    UINT maxArgs = 0);
     // What OleRun reports for this object; without a handler it succeeds.
     void SetRunHandler(std::function<HRESULT()> handler);
 
     // IUnknown: IUnknown and IDispatch give this object, IRunnableObject its run hook.
-    HRESULT QueryInterface(IID riid, void** ppv) override;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG AddRef() override;
     ULONG Release() override;
 
@@ -44,6 +49,10 @@ public:
                           DISPID* rgDispId) override;
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                    VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+#ifdef _WIN32
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+#endif
 
     ULONG RefCount() const { return m_refs; }
     // Objects of this base alive in the process; a test compares it before and after to find leaks.
@@ -54,10 +63,10 @@ public:
     // Typed arguments: DISP_E_TYPEMISMATCH when the argument has another type (VT_I2 widens to a
     // LONG; a null string is the empty string), DISP_E_PARAMNOTFOUND when it is missing.
     static HRESULT ArgLong(const DISPPARAMS& args, UINT index, LONG* value);
-    static HRESULT ArgString(const DISPPARAMS& args, UINT index, std::u16string* value);
+    static HRESULT ArgString(const DISPPARAMS& args, UINT index, OleString* value);
 
 protected:
-    ~DispatchObject() override;
+    virtual ~DispatchObject();
 
     // Runs when the last reference is given back; frees the object.
     virtual void FinalRelease();
@@ -69,10 +78,18 @@ private:
     struct RunnablePart : IRunnableObject
     {
         explicit RunnablePart(DispatchObject& owner) : m_owner(owner) {}
-        HRESULT QueryInterface(IID riid, void** ppv) override { return m_owner.QueryInterface(riid, ppv); }
+        HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_owner.QueryInterface(riid, ppv); }
         ULONG AddRef() override { return m_owner.AddRef(); }
         ULONG Release() override { return m_owner.Release(); }
+#ifdef _WIN32
+        HRESULT Run(LPBINDCTX) override { return m_owner.OnRun(); }
+        HRESULT GetRunningClass(LPCLSID) override { return E_NOTIMPL; }
+        BOOL IsRunning() override { return TRUE; }
+        HRESULT LockRunning(BOOL, BOOL) override { return S_OK; }
+        HRESULT SetContainedObject(BOOL) override { return S_OK; }
+#else
         HRESULT Run() override { return m_owner.OnRun(); }
+#endif
         DispatchObject& m_owner;
     };
 

@@ -1,11 +1,11 @@
 #include "platform/com/MemberTable.h"
 
-MemberTable& MemberTable::Add(std::u16string_view name, MemberKind kind, UINT minArgs, UINT maxArgs,
+MemberTable& MemberTable::Add(OleStringView name, MemberKind kind, UINT minArgs, UINT maxArgs,
                               Handler handler)
 {
-    Member member{std::u16string(name), kind, minArgs, maxArgs < minArgs ? minArgs : maxArgs,
+    Member member{OleString(name), kind, minArgs, maxArgs < minArgs ? minArgs : maxArgs,
                   std::move(handler)};
-    auto [it, inserted] = m_index.try_emplace(std::u16string(name), static_cast<int>(m_members.size()));
+    auto [it, inserted] = m_index.try_emplace(OleString(name), static_cast<int>(m_members.size()));
     if (inserted)
         m_members.push_back(std::move(member));
     else
@@ -13,7 +13,7 @@ MemberTable& MemberTable::Add(std::u16string_view name, MemberKind kind, UINT mi
     return *this;
 }
 
-int MemberTable::Find(std::u16string_view name) const
+int MemberTable::Find(OleStringView name) const
 {
     auto it = m_index.find(name); // no folded copy: hash and equality fold as they go
     return it == m_index.end() ? -1 : it->second;

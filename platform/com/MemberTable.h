@@ -5,8 +5,8 @@
 //     static const MemberTable& FolderMembers()
 //     {
 //         static const MemberTable table = MemberTable()
-//             .Property(u"Name", &Folder::GetName)
-//             .Method(u"GetDefaultFolder", &NameSpace::GetDefaultFolder, 1, 1);
+//             .Property(OLESTR("Name"), &Folder::GetName)
+//             .Method(OLESTR("GetDefaultFolder"), &NameSpace::GetDefaultFolder, 1, 1);
 //         return table;
 //     }
 
@@ -36,7 +36,7 @@ public:
 
     struct Member
     {
-        std::u16string name;
+        OleString name;
         MemberKind kind;
         UINT minArgs;
         UINT maxArgs;
@@ -44,34 +44,34 @@ public:
     };
 
     // Declares a member; declaring a name again (in any case) replaces the earlier member.
-    MemberTable& Add(std::u16string_view name, MemberKind kind, UINT minArgs, UINT maxArgs, Handler handler);
+    MemberTable& Add(OleStringView name, MemberKind kind, UINT minArgs, UINT maxArgs, Handler handler);
 
     // A getter `HRESULT T::Get(VARIANT* result)` of the object class T.
-    template <class T> MemberTable& Property(std::u16string_view name, HRESULT (T::*getter)(VARIANT*))
+    template <class T> MemberTable& Property(OleStringView name, HRESULT (T::*getter)(VARIANT*))
     {
         return Add(name, MemberKind::Property, 0, 0, PropertyHandler<T>(getter));
     }
-    template <class T> MemberTable& Property(std::u16string_view name, HRESULT (T::*getter)(VARIANT*) const)
+    template <class T> MemberTable& Property(OleStringView name, HRESULT (T::*getter)(VARIANT*) const)
     {
         return Add(name, MemberKind::Property, 0, 0, PropertyHandler<T>(getter));
     }
     // A method `HRESULT T::Call(const DISPPARAMS& args, VARIANT* result)` taking minArgs to maxArgs
     // arguments; any other count fails with DISP_E_BADPARAMCOUNT before the method runs.
     template <class T>
-    MemberTable& Method(std::u16string_view name, HRESULT (T::*method)(const DISPPARAMS&, VARIANT*),
+    MemberTable& Method(OleStringView name, HRESULT (T::*method)(const DISPPARAMS&, VARIANT*),
                         UINT minArgs = 0, UINT maxArgs = 0)
     {
         return Add(name, MemberKind::Method, minArgs, maxArgs, MethodHandler<T>(method));
     }
     template <class T>
-    MemberTable& Method(std::u16string_view name, HRESULT (T::*method)(const DISPPARAMS&, VARIANT*) const,
+    MemberTable& Method(OleStringView name, HRESULT (T::*method)(const DISPPARAMS&, VARIANT*) const,
                         UINT minArgs = 0, UINT maxArgs = 0)
     {
         return Add(name, MemberKind::Method, minArgs, maxArgs, MethodHandler<T>(method));
     }
 
     // Index of the member called `name` in any case, or -1.
-    int Find(std::u16string_view name) const;
+    int Find(OleStringView name) const;
     const Member* At(int index) const;
     std::size_t Size() const { return m_members.size(); }
 
@@ -91,5 +91,5 @@ private:
 
     std::vector<Member> m_members;
     // name, compared without regard to case -> position in m_members
-    std::unordered_map<std::u16string, int, FoldedNameHash, FoldedNameEqual> m_index;
+    std::unordered_map<OleString, int, FoldedNameHash, FoldedNameEqual> m_index;
 };

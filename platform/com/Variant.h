@@ -52,15 +52,17 @@ HRESULT VariantClear(VARIANT* value);
 // Clears `dest`, then copies `source` into it: a new string, another reference to an object.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
 
-// Storing values: each clears the variant first. VariantSetString copies the text
-// (E_OUTOFMEMORY when it cannot); VariantSetDispatch takes a new reference to the object and
-// VariantAttachDispatch takes over the caller's reference (on failure nothing is taken). A null
-// object is stored as a null VT_DISPATCH.
+#endif // _WIN32
+
+#include "platform/portable/OleText.h"
+
+// Storing values, over the stand-in's VARIANT here and the system's on Windows (VariantValues.cpp):
+// each clears the variant first. VariantSetString copies the text (E_OUTOFMEMORY when it cannot);
+// VariantSetDispatch takes a new reference to the object and VariantAttachDispatch takes over the
+// caller's reference (on failure nothing is taken). A null object is stored as a null VT_DISPATCH.
 HRESULT VariantSetLong(VARIANT* value, LONG number);
 HRESULT VariantSetBool(VARIANT* value, bool flag);
 HRESULT VariantSetDate(VARIANT* value, DATE date);
-HRESULT VariantSetString(VARIANT* value, std::u16string_view text);
+HRESULT VariantSetString(VARIANT* value, OleStringView text);
 HRESULT VariantSetDispatch(VARIANT* value, IDispatch* object);
 HRESULT VariantAttachDispatch(VARIANT* value, IDispatch* object);
-
-#endif // _WIN32

@@ -14,38 +14,46 @@ namespace {
 class DispCmdTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_stringsBefore = SysStringLiveCount(); }
+    // The stand-in counts its strings; the system's allocator keeps no such count.
+    void SetUp() override
+    {
+#ifndef _WIN32
+        m_stringsBefore = SysStringLiveCount();
+#endif
+    }
     void TearDown() override
     {
         for (VARIANT& value : m_values)
             VariantClear(&value);
+#ifndef _WIN32
         EXPECT_EQ(SysStringLiveCount(), m_stringsBefore) << "a string was not freed";
+#endif
         EXPECT_EQ(m_object.OverReleases(), 0u);
     }
 
     // Declares a property that returns a copy of `value`.
-    void Returns(const char16_t* name, VARIANT value)
+    void Returns(const OLECHAR* name, VARIANT value)
     {
         m_values.push_back(value);
         std::size_t index = m_values.size() - 1;
         m_object.AddProperty(
             name, [this, index](VARIANT* result) { return VariantCopy(result, &m_values[index]); });
     }
-    void ReturnsString(const char16_t* name, std::u16string_view text)
+    void ReturnsString(const OLECHAR* name, OleStringView text)
     {
         VARIANT value;
         VariantInit(&value);
         VariantSetString(&value, text);
         Returns(name, value);
     }
-    void ReturnsType(const char16_t* name, VARTYPE type)
+    void ReturnsType(const OLECHAR* name, VARTYPE type)
     {
         VARIANT value;
         VariantInit(&value);
         value.vt = type;
         Returns(name, value);
     }
-    void Fails(const char16_t* name, HRESULT status)
+    void Fails(const OLECHAR* name, HRESULT status)
     {
         m_object.AddProperty(name, [status](VARIANT*) { return status; });
     }
@@ -81,14 +89,14 @@ TEST_F(DispCmdTest, NullObjectAnswersEveryCallWithInvalidArgAndNoLog)
     unsigned char flag = 7;
     DATE date = 7;
     IDispatch* object = &m_object;
-    EXPECT_EQ(cmd.Call(u"Name", DISPATCH_PROPERTYGET, nullptr, &result), E_INVALIDARG);
-    EXPECT_EQ(cmd.CallMethod(u"GetFirst", nullptr, 0, &result), E_INVALIDARG);
-    EXPECT_EQ(cmd.GetProperty(u"Name", &result), E_INVALIDARG);
-    EXPECT_EQ(cmd.GetString(u"Name", text, sizeof(text)), E_INVALIDARG);
-    EXPECT_EQ(cmd.GetLong(u"Gender", &number), E_INVALIDARG);
-    EXPECT_EQ(cmd.GetBool(u"AllDayEvent", &flag), E_INVALIDARG);
-    EXPECT_EQ(cmd.GetDate(u"Start", &date), E_INVALIDARG);
-    EXPECT_EQ(cmd.GetDispatch(u"Items", &object), E_INVALIDARG);
+    EXPECT_EQ(cmd.Call(OLESTR("Name"), DISPATCH_PROPERTYGET, nullptr, &result), E_INVALIDARG);
+    EXPECT_EQ(cmd.CallMethod(OLESTR("GetFirst"), nullptr, 0, &result), E_INVALIDARG);
+    EXPECT_EQ(cmd.GetProperty(OLESTR("Name"), &result), E_INVALIDARG);
+    EXPECT_EQ(cmd.GetString(OLESTR("Name"), text, sizeof(text)), E_INVALIDARG);
+    EXPECT_EQ(cmd.GetLong(OLESTR("Gender"), &number), E_INVALIDARG);
+    EXPECT_EQ(cmd.GetBool(OLESTR("AllDayEvent"), &flag), E_INVALIDARG);
+    EXPECT_EQ(cmd.GetDate(OLESTR("Start"), &date), E_INVALIDARG);
+    EXPECT_EQ(cmd.GetDispatch(OLESTR("Items"), &object), E_INVALIDARG);
     EXPECT_STREQ(text, "keep");
     EXPECT_EQ(number, 7);
     EXPECT_EQ(flag, 7);
@@ -102,7 +110,7 @@ TEST_F(DispCmdTest, EmptyOrNullNameIsRefusedWithoutLookup)
     CDispCmd cmd(&m_object);
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(cmd.GetProperty(u"", &result), E_INVALIDARG);
+    EXPECT_EQ(cmd.GetProperty(OLESTR(""), &result), E_INVALIDARG);
     EXPECT_EQ(cmd.GetProperty(nullptr, &result), E_INVALIDARG);
     EXPECT_TRUE(m_log.Lines().empty());
 }
@@ -111,7 +119,7 @@ TEST_F(DispCmdTest, MissingMemberCostsExactlyOneCriticalLine)
 {
     CDispCmd cmd(&m_object);
     char text[16] = "keep";
-    EXPECT_EQ(cmd.GetString(u"Birthday", text, sizeof(text)), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(cmd.GetString(OLESTR("Birthday"), text, sizeof(text)), DISP_E_UNKNOWNNAME);
     EXPECT_STREQ(text, "keep");
     std::vector<DebugLogCapture::Line> lines = m_log.Lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -121,10 +129,10 @@ TEST_F(DispCmdTest, MissingMemberCostsExactlyOneCriticalLine)
 
 TEST_F(DispCmdTest, FailingInvokeIsReturnedButNotLogged)
 {
-    Fails(u"Body", E_ACCESSDENIED);
+    Fails(OLESTR("Body"), E_ACCESSDENIED);
     CDispCmd cmd(&m_object);
     char text[16] = "keep";
-    EXPECT_EQ(cmd.GetString(u"Body", text, sizeof(text)), E_ACCESSDENIED);
+    EXPECT_EQ(cmd.GetString(OLESTR("Body"), text, sizeof(text)), E_ACCESSDENIED);
     EXPECT_STREQ(text, "keep");
     EXPECT_TRUE(m_log.Lines().empty());
 }
@@ -133,10 +141,10 @@ TEST_F(DispCmdTest, CallMethodPassesArgumentsAndResult)
 {
     LONG received = 0;
     m_object.AddMethod(
-        u"GetDefaultFolder",
+        OLESTR("GetDefaultFolder"),
         [&](const DISPPARAMS& args, VARIANT* result) {
             HRESULT hr = DispatchObject::ArgLong(args, 0, &received);
-            return FAILED(hr) ? hr : VariantSetString(result, u"Contacts");
+            return FAILED(hr) ? hr : VariantSetString(result, OLESTR("Contacts"));
         },
         1, 1);
     CDispCmd cmd(&m_object);
@@ -145,21 +153,21 @@ TEST_F(DispCmdTest, CallMethodPassesArgumentsAndResult)
     VariantSetLong(&arg, 10);
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(cmd.CallMethod(u"GetDefaultFolder", &arg, 1, &result), S_OK);
+    EXPECT_EQ(cmd.CallMethod(OLESTR("GetDefaultFolder"), &arg, 1, &result), S_OK);
     EXPECT_EQ(received, 10);
-    EXPECT_EQ(BstrView(result.bstrVal), u"Contacts");
+    EXPECT_EQ(BstrView(result.bstrVal), OLESTR("Contacts"));
     VariantClear(&result);
     // Without a result variant the value is dropped by the object.
-    EXPECT_EQ(cmd.CallMethod(u"getdefaultfolder", &arg, 1, nullptr), S_OK);
+    EXPECT_EQ(cmd.CallMethod(OLESTR("getdefaultfolder"), &arg, 1, nullptr), S_OK);
     // The member is a method: reading it as a property fails in Invoke, which is not logged.
-    EXPECT_EQ(cmd.GetProperty(u"GetDefaultFolder", &result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(cmd.GetProperty(OLESTR("GetDefaultFolder"), &result), DISP_E_MEMBERNOTFOUND);
     EXPECT_TRUE(m_log.Lines().empty());
 }
 
 struct StringCase
 {
     const char* what;
-    std::u16string text;
+    OleString text;
     int bufferSize;
     std::string expected;
 };
@@ -176,10 +184,10 @@ class DispCmdString : public DispCmdTest, public ::testing::WithParamInterface<S
 TEST_P(DispCmdString, ConvertsToUtf8AndCutsWithinTheBuffer)
 {
     const StringCase& c = GetParam();
-    ReturnsString(u"Body", c.text);
+    ReturnsString(OLESTR("Body"), c.text);
     CDispCmd cmd(&m_object);
     std::vector<char> buffer(c.bufferSize + 1, 'x'); // one guard byte beyond the buffer
-    EXPECT_EQ(cmd.GetString(u"Body", buffer.data(), c.bufferSize), S_OK);
+    EXPECT_EQ(cmd.GetString(OLESTR("Body"), buffer.data(), c.bufferSize), S_OK);
     EXPECT_EQ(std::string(buffer.data()), c.expected);
     EXPECT_EQ(buffer[c.bufferSize], 'x');
 }
@@ -187,32 +195,32 @@ TEST_P(DispCmdString, ConvertsToUtf8AndCutsWithinTheBuffer)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DispCmdString,
     ::testing::Values(
-        StringCase{"Empty", u"", 16, ""}, StringCase{"Ascii", u"Ann Smith", 16, "Ann Smith"},
-        StringCase{"TwoByte", u"M\u00fcller", 16, "M\xc3\xbcller"},
-        StringCase{"ThreeByte", u"\u20ac5", 16,
+        StringCase{"Empty", OLESTR(""), 16, ""}, StringCase{"Ascii", OLESTR("Ann Smith"), 16, "Ann Smith"},
+        StringCase{"TwoByte", OLESTR("M\u00fcller"), 16, "M\xc3\xbcller"},
+        StringCase{"ThreeByte", OLESTR("\u20ac5"), 16,
                    "\xe2\x82\xac"
                    "5"},
-        StringCase{"SurrogatePair", u"\U0001F600", 16, "\xf0\x9f\x98\x80"},
-        StringCase{"LoneSurrogate", u"a\xd800z", 16, "a\xef\xbf\xbdz"},
-        StringCase{"ThreeHundredIntoTwoFiftySix", std::u16string(300, u'a'), 256, std::string(255, 'a')},
-        StringCase{"TwoFiftyFiveFitsWhole", std::u16string(255, u'b'), 256, std::string(255, 'b')},
-        StringCase{"TwoByteAtTheCut", std::u16string(254, u'a') + u"\u00e9", 256, std::string(254, 'a')},
-        StringCase{"ThreeByteAtTheCut", std::u16string(253, u'a') + u"\u20ac", 256, std::string(253, 'a')},
-        StringCase{"ThreeByteJustFits", std::u16string(252, u'a') + u"\u20ac", 256,
+        StringCase{"SurrogatePair", OLESTR("\U0001F600"), 16, "\xf0\x9f\x98\x80"},
+        StringCase{"LoneSurrogate", OLESTR("a\xd800z"), 16, "a\xef\xbf\xbdz"},
+        StringCase{"ThreeHundredIntoTwoFiftySix", OleString(300, OLECHAR('a')), 256, std::string(255, 'a')},
+        StringCase{"TwoFiftyFiveFitsWhole", OleString(255, OLECHAR('b')), 256, std::string(255, 'b')},
+        StringCase{"TwoByteAtTheCut", OleString(254, OLECHAR('a')) + OLESTR("\u00e9"), 256, std::string(254, 'a')},
+        StringCase{"ThreeByteAtTheCut", OleString(253, OLECHAR('a')) + OLESTR("\u20ac"), 256, std::string(253, 'a')},
+        StringCase{"ThreeByteJustFits", OleString(252, OLECHAR('a')) + OLESTR("\u20ac"), 256,
                    std::string(252, 'a') + "\xe2\x82\xac"},
-        StringCase{"PairAtTheCut", std::u16string(252, u'a') + u"\U0001F600", 256, std::string(252, 'a')},
-        StringCase{"OneByteBuffer", u"abc", 1, ""}),
+        StringCase{"PairAtTheCut", OleString(252, OLECHAR('a')) + OLESTR("\U0001F600"), 256, std::string(252, 'a')},
+        StringCase{"OneByteBuffer", OLESTR("abc"), 1, ""}),
     [](const ::testing::TestParamInfo<StringCase>& info) { return std::string(info.param.what); });
 
 TEST_F(DispCmdTest, NullStringGivesEmptyTextEmptyVariantGivesNothing)
 {
-    ReturnsType(u"NullText", VT_BSTR); // a VT_BSTR holding a null string
-    ReturnsType(u"Nothing", VT_EMPTY);
+    ReturnsType(OLESTR("NullText"), VT_BSTR); // a VT_BSTR holding a null string
+    ReturnsType(OLESTR("Nothing"), VT_EMPTY);
     CDispCmd cmd(&m_object);
     char text[16] = "keep";
-    EXPECT_EQ(cmd.GetString(u"Nothing", text, sizeof(text)), S_FALSE);
+    EXPECT_EQ(cmd.GetString(OLESTR("Nothing"), text, sizeof(text)), S_FALSE);
     EXPECT_STREQ(text, "keep");
-    EXPECT_EQ(cmd.GetString(u"NullText", text, sizeof(text)), S_OK);
+    EXPECT_EQ(cmd.GetString(OLESTR("NullText"), text, sizeof(text)), S_OK);
     EXPECT_STREQ(text, "");
 }
 
@@ -222,29 +230,29 @@ TEST_F(DispCmdTest, AnotherTypeCountsAsNoValueWithoutConversion)
     VariantInit(&shortNumber);
     shortNumber.vt = VT_I2;
     shortNumber.iVal = 5;
-    Returns(u"Short", shortNumber);
-    ReturnsString(u"Text", u"5");
+    Returns(OLESTR("Short"), shortNumber);
+    ReturnsString(OLESTR("Text"), OLESTR("5"));
     VARIANT number;
     VariantInit(&number);
     VariantSetLong(&number, 5);
-    Returns(u"Number", number);
+    Returns(OLESTR("Number"), number);
     CDispCmd cmd(&m_object);
 
     LONG value = -1;
-    EXPECT_EQ(cmd.GetLong(u"Short", &value), S_FALSE);
-    EXPECT_EQ(cmd.GetLong(u"Text", &value), S_FALSE);
+    EXPECT_EQ(cmd.GetLong(OLESTR("Short"), &value), S_FALSE);
+    EXPECT_EQ(cmd.GetLong(OLESTR("Text"), &value), S_FALSE);
     EXPECT_EQ(value, -1);
     char text[8] = "keep";
-    EXPECT_EQ(cmd.GetString(u"Number", text, sizeof(text)), S_FALSE);
+    EXPECT_EQ(cmd.GetString(OLESTR("Number"), text, sizeof(text)), S_FALSE);
     EXPECT_STREQ(text, "keep");
     unsigned char flag = 9;
-    EXPECT_EQ(cmd.GetBool(u"Number", &flag), S_FALSE);
+    EXPECT_EQ(cmd.GetBool(OLESTR("Number"), &flag), S_FALSE);
     EXPECT_EQ(flag, 9);
     DATE date = 3;
-    EXPECT_EQ(cmd.GetDate(u"Number", &date), S_FALSE);
+    EXPECT_EQ(cmd.GetDate(OLESTR("Number"), &date), S_FALSE);
     EXPECT_EQ(date, 3);
     IDispatch* object = &m_object;
-    EXPECT_EQ(cmd.GetDispatch(u"Text", &object), S_FALSE);
+    EXPECT_EQ(cmd.GetDispatch(OLESTR("Text"), &object), S_FALSE);
     EXPECT_EQ(object, nullptr);
 }
 
@@ -253,12 +261,12 @@ TEST_F(DispCmdTest, TypedValuesAreStored)
     VARIANT value;
     VariantInit(&value);
     VariantSetLong(&value, -42);
-    Returns(u"Gender", value);
+    Returns(OLESTR("Gender"), value);
     VariantInit(&value);
     VariantSetDate(&value, 949998.0);
-    Returns(u"Start", value);
-    for (auto [name, raw] : {std::pair{u"True", VARIANT_BOOL(-1)}, std::pair{u"False", VARIANT_BOOL(0)},
-                             std::pair{u"One", VARIANT_BOOL(1)}}) {
+    Returns(OLESTR("Start"), value);
+    for (auto [name, raw] : {std::pair{OLESTR("True"), VARIANT_BOOL(-1)}, std::pair{OLESTR("False"), VARIANT_BOOL(0)},
+                             std::pair{OLESTR("One"), VARIANT_BOOL(1)}}) {
         VariantInit(&value);
         value.vt = VT_BOOL;
         value.boolVal = raw;
@@ -267,17 +275,17 @@ TEST_F(DispCmdTest, TypedValuesAreStored)
     CDispCmd cmd(&m_object);
 
     LONG number = 0;
-    EXPECT_EQ(cmd.GetLong(u"Gender", &number), S_OK);
+    EXPECT_EQ(cmd.GetLong(OLESTR("Gender"), &number), S_OK);
     EXPECT_EQ(number, -42);
     DATE date = 0;
-    EXPECT_EQ(cmd.GetDate(u"Start", &date), S_OK);
+    EXPECT_EQ(cmd.GetDate(OLESTR("Start"), &date), S_OK);
     EXPECT_EQ(date, 949998.0);
     unsigned char flag = 9;
-    EXPECT_EQ(cmd.GetBool(u"True", &flag), S_OK);
+    EXPECT_EQ(cmd.GetBool(OLESTR("True"), &flag), S_OK);
     EXPECT_EQ(flag, 1); // VT_BOOL true is -1
-    EXPECT_EQ(cmd.GetBool(u"False", &flag), S_OK);
+    EXPECT_EQ(cmd.GetBool(OLESTR("False"), &flag), S_OK);
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(cmd.GetBool(u"One", &flag), S_OK);
+    EXPECT_EQ(cmd.GetBool(OLESTR("One"), &flag), S_OK);
     EXPECT_EQ(flag, 1);
 }
 
@@ -287,18 +295,18 @@ TEST_F(DispCmdTest, GetDispatchHandsTheCallerItsOwnReference)
     VARIANT value;
     VariantInit(&value);
     VariantSetDispatch(&value, &child);
-    Returns(u"Items", value);
-    ReturnsType(u"NullObject", VT_DISPATCH);
+    Returns(OLESTR("Items"), value);
+    ReturnsType(OLESTR("NullObject"), VT_DISPATCH);
     {
         CDispCmd cmd(&m_object);
         IDispatch* object = nullptr;
-        EXPECT_EQ(cmd.GetDispatch(u"Items", &object), S_OK);
+        EXPECT_EQ(cmd.GetDispatch(OLESTR("Items"), &object), S_OK);
         EXPECT_EQ(object, &child);
         EXPECT_EQ(child.RefCount(), 3u); // the test, the stored value, the caller
         object->Release();
 
         object = &child;
-        EXPECT_EQ(cmd.GetDispatch(u"NullObject", &object), S_OK);
+        EXPECT_EQ(cmd.GetDispatch(OLESTR("NullObject"), &object), S_OK);
         EXPECT_EQ(object, nullptr);
     }
     VariantClear(&m_values[0]);
@@ -310,13 +318,13 @@ TEST_F(DispCmdTest, NullOutputReturnsOneWithoutCalling)
 {
     CDispCmd cmd(&m_object);
     // The members do not exist: a call would write a log line.
-    EXPECT_EQ(cmd.GetString(u"Missing", nullptr, 16), S_FALSE);
+    EXPECT_EQ(cmd.GetString(OLESTR("Missing"), nullptr, 16), S_FALSE);
     char text[4] = "ab";
-    EXPECT_EQ(cmd.GetString(u"Missing", text, 0), S_FALSE);
+    EXPECT_EQ(cmd.GetString(OLESTR("Missing"), text, 0), S_FALSE);
     EXPECT_STREQ(text, "ab");
-    EXPECT_EQ(cmd.GetDispatch(u"Missing", nullptr), S_FALSE);
-    EXPECT_EQ(cmd.GetLong(u"Missing", nullptr), S_FALSE);
-    EXPECT_EQ(cmd.GetBool(u"Missing", nullptr), S_FALSE);
-    EXPECT_EQ(cmd.GetDate(u"Missing", nullptr), S_FALSE);
+    EXPECT_EQ(cmd.GetDispatch(OLESTR("Missing"), nullptr), S_FALSE);
+    EXPECT_EQ(cmd.GetLong(OLESTR("Missing"), nullptr), S_FALSE);
+    EXPECT_EQ(cmd.GetBool(OLESTR("Missing"), nullptr), S_FALSE);
+    EXPECT_EQ(cmd.GetDate(OLESTR("Missing"), nullptr), S_FALSE);
     EXPECT_TRUE(m_log.Lines().empty());
 }

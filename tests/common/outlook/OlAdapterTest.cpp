@@ -143,27 +143,27 @@ TEST_F(OlAdapterTest, DeleteGoesThroughTheRecordsOwnItemInAnyOrder)
 TEST_F(OlAdapterTest, CalendarReadsThePatternOfRecurringItemsOnly)
 {
     auto* yearly = Own(new DispatchObject);
-    yearly->AddProperty(u"RecurrenceType", Long(5));
-    yearly->AddProperty(u"Interval", Long(12));
-    yearly->AddProperty(u"DayOfWeekMask", Long(0));
-    yearly->AddProperty(u"DayOfMonth", Long(17));
-    yearly->AddProperty(u"Instance", Long(0));
-    yearly->AddProperty(u"MonthOfYear", Long(8));
-    yearly->AddProperty(u"PatternEndDate", Date(949998.0));
+    yearly->AddProperty(OLESTR("RecurrenceType"), Long(5));
+    yearly->AddProperty(OLESTR("Interval"), Long(12));
+    yearly->AddProperty(OLESTR("DayOfWeekMask"), Long(0));
+    yearly->AddProperty(OLESTR("DayOfMonth"), Long(17));
+    yearly->AddProperty(OLESTR("Instance"), Long(0));
+    yearly->AddProperty(OLESTR("MonthOfYear"), Long(8));
+    yearly->AddProperty(OLESTR("PatternEndDate"), Date(949998.0));
     std::string body(30000, 'b');
-    auto* birthday = Item("Birthday", {{u"Subject", Text("Birthday")},
-                                       {u"Body", Text(body)},
-                                       {u"IsRecurring", Bool(true)},
-                                       {u"AllDayEvent", Bool(true)},
-                                       {u"Start", Date(40772.0)},
-                                       {u"End", Date(40773.0)}});
-    birthday->AddMethod(u"GetRecurrencePattern",
+    auto* birthday = Item("Birthday", {{OLESTR("Subject"), Text("Birthday")},
+                                       {OLESTR("Body"), Text(body)},
+                                       {OLESTR("IsRecurring"), Bool(true)},
+                                       {OLESTR("AllDayEvent"), Bool(true)},
+                                       {OLESTR("Start"), Date(40772.0)},
+                                       {OLESTR("End"), Date(40773.0)}});
+    birthday->AddMethod(OLESTR("GetRecurrencePattern"),
                         [yearly](const DISPPARAMS&, VARIANT* r) { return VariantSetDispatch(r, yearly); });
-    auto* broken = Item("Broken", {{u"Subject", Text("Broken")}, {u"IsRecurring", Bool(true)}});
-    broken->AddMethod(u"GetRecurrencePattern", [](const DISPPARAMS&, VARIANT*) { return E_FAIL; });
+    auto* broken = Item("Broken", {{OLESTR("Subject"), Text("Broken")}, {OLESTR("IsRecurring"), Bool(true)}});
+    broken->AddMethod(OLESTR("GetRecurrencePattern"), [](const DISPPARAMS&, VARIANT*) { return E_FAIL; });
     bool patternAsked = false;
-    auto* once = Item("Once", {{u"Subject", Text("Once")}, {u"IsRecurring", Bool(false)}});
-    once->AddMethod(u"GetRecurrencePattern", [&patternAsked](const DISPPARAMS&, VARIANT*) {
+    auto* once = Item("Once", {{OLESTR("Subject"), Text("Once")}, {OLESTR("IsRecurring"), Bool(false)}});
+    once->AddMethod(OLESTR("GetRecurrencePattern"), [&patternAsked](const DISPPARAMS&, VARIANT*) {
         patternAsked = true;
         return E_FAIL;
     });
@@ -219,13 +219,13 @@ TEST_F(OlAdapterTest, WithoutTheirFoldersOnlyTheNotesAdapterReportsNotConnected)
 TEST_F(OlAdapterTest, TasksAndNotesKeepTheirTextLimits)
 {
     std::string subject(255, 's');
-    m_defaultFolders[13] = Folder("Tasks", {Item("Task", {{u"Subject", Text(subject)},
-                                                          {u"Importance", Long(2)},
-                                                          {u"DueDate", Date(949998.0)},
-                                                          {u"Complete", Bool(true)}})});
-    m_defaultFolders[12] = Folder("Notes", {Item("Note", {{u"Body", Text(std::string(20480, 'n'))},
-                                                          {u"Color", Long(3)},
-                                                          {u"Subject", Text("Memo")}})});
+    m_defaultFolders[13] = Folder("Tasks", {Item("Task", {{OLESTR("Subject"), Text(subject)},
+                                                          {OLESTR("Importance"), Long(2)},
+                                                          {OLESTR("DueDate"), Date(949998.0)},
+                                                          {OLESTR("Complete"), Bool(true)}})});
+    m_defaultFolders[12] = Folder("Notes", {Item("Note", {{OLESTR("Body"), Text(std::string(20480, 'n'))},
+                                                          {OLESTR("Color"), Long(3)},
+                                                          {OLESTR("Subject"), Text("Memo")}})});
     OlTaskUtil tasks;
     ASSERT_TRUE(tasks.Load());
     CommTaskRec* task = tasks.GetDataMgr()->GetFirst();

@@ -57,14 +57,19 @@ const std::vector<std::string> kProgressLines = {
 class OlCommTest : public ::testing::Test
 {
 protected:
+    // The thread enters the automation runtime as the program does at its start. The stand-in
+    // counts its strings; the system's allocator keeps no such count.
     void SetUp() override
     {
+        CoInitialize(nullptr);
         ClassRegistry::Reset();
         OlBaseUtil::SetProfile(nullptr);
         OlBaseUtil::SetPassword(nullptr);
+#ifndef _WIN32
         m_stringsBefore = SysStringLiveCount();
+#endif
         m_app.AddMethod(
-            u"GetNameSpace",
+            OLESTR("GetNameSpace"),
             [this](const DISPPARAMS& args, VARIANT* result) {
                 m_calls.push_back("GetNameSpace");
                 DispatchObject::ArgString(args, 0, &m_nameSpaceArg);
@@ -72,7 +77,7 @@ protected:
             },
             1, 1);
         m_nameSpace.AddMethod(
-            u"Logon",
+            OLESTR("Logon"),
             [this](const DISPPARAMS& args, VARIANT*) {
                 m_calls.push_back("Logon");
                 DispatchObject::ArgString(args, 0, &m_logonProfile);
@@ -90,6 +95,7 @@ protected:
         EXPECT_EQ(OlBaseUtil::GetUseCount(), 0);
         EXPECT_FALSE(OlBaseUtil::IsStarted());
         ExpectAllGivenBack();
+        CoUninitialize();
     }
 
     void ExpectAllGivenBack()
@@ -98,13 +104,15 @@ protected:
         EXPECT_EQ(m_nameSpace.RefCount(), 1u) << "namespace object";
         EXPECT_EQ(m_app.OverReleases(), 0u);
         EXPECT_EQ(m_nameSpace.OverReleases(), 0u);
+#ifndef _WIN32
         EXPECT_EQ(SysStringLiveCount(), m_stringsBefore);
+#endif
     }
 
     // Registers "Outlook.Application" as a class whose object is m_app.
     void RegisterOutlook(HRESULT factoryStatus = S_OK)
     {
-        ClassRegistry::Register(u"Outlook.Application", [this, factoryStatus](IUnknown** object) {
+        ClassRegistry::Register(OLESTR("Outlook.Application"), [this, factoryStatus](IUnknown** object) {
             ++m_created;
             if (FAILED(factoryStatus))
                 return factoryStatus;
@@ -122,7 +130,7 @@ protected:
     };
     HRESULT m_logonStatus = S_OK;
     std::vector<std::string> m_calls;
-    std::u16string m_nameSpaceArg, m_logonProfile, m_logonPassword;
+    OleString m_nameSpaceArg, m_logonProfile, m_logonPassword;
     int m_created = 0;
     long m_stringsBefore = 0;
 };
@@ -167,7 +175,7 @@ TEST_P(OlCommReleaseOrder, FourAdaptersShareOneStartAndTheLastGivesItBack)
     for (const DebugLogCapture::Line& line : m_log.Lines())
         EXPECT_FALSE(line.critical);
     EXPECT_EQ(m_calls, std::vector<std::string>{"GetNameSpace"}); // no Logon without a chosen profile
-    EXPECT_EQ(m_nameSpaceArg, u"MAPI");
+    EXPECT_EQ(m_nameSpaceArg, OLESTR("MAPI"));
     for (auto& adapter : adapters) {
         EXPECT_TRUE(adapter->IsConnected());
         ASSERT_NE(adapter->NameSpace(), nullptr);
@@ -231,13 +239,13 @@ protected:
             m_nameSpaceAnswer = [](VARIANT*) { return E_FAIL; };
         if (what == "GetNameSpaceMissing") {
             // An application object that has no such method.
-            ClassRegistry::Register(u"Outlook.Application", [](IUnknown** object) {
+            ClassRegistry::Register(OLESTR("Outlook.Application"), [](IUnknown** object) {
                 *object = static_cast<IDispatch*>(new DispatchObject());
                 return S_OK;
             });
         }
         if (what == "GetNameSpaceString")
-            m_nameSpaceAnswer = [](VARIANT* result) { return VariantSetString(result, u"MAPI"); };
+            m_nameSpaceAnswer = [](VARIANT* result) { return VariantSetString(result, OLESTR("MAPI")); };
         if (what == "GetNameSpaceNullObject")
             m_nameSpaceAnswer = [](VARIANT* result) { return VariantSetDispatch(result, nullptr); };
         if (what == "GetNameSpaceEmpty")
@@ -334,8 +342,8 @@ TEST_F(OlCommTest, ChosenProfileIsLoggedOnRightAfterGetNameSpace)
         EXPECT_TRUE(adapter.IsConnected());
     }
     EXPECT_EQ(m_calls, (std::vector<std::string>{"GetNameSpace", "Logon"}));
-    EXPECT_EQ(m_logonProfile, u"Work");
-    EXPECT_EQ(m_logonPassword, u"s3cr\u00e9t");
+    EXPECT_EQ(m_logonProfile, OLESTR("Work"));
+    EXPECT_EQ(m_logonPassword, OLESTR("s3cr\u00e9t"));
     std::vector<std::string> messages = m_log.Messages();
     auto logon = std::find(messages.begin(), messages.end(), "Logged on to Outlook profile Work.");
     ASSERT_NE(logon, messages.end());
@@ -388,7 +396,7 @@ TEST_F(OlCommTest, ProfileAndPasswordAreCutTo255Bytes)
     OlBaseUtil::SetProfile("Work");
     OlBaseUtil::SetPassword(std::string(300, 'w').c_str());
     OlBaseUtil connection(nullptr);
-    EXPECT_EQ(m_logonPassword, std::u16string(255, u'w'));
+    EXPECT_EQ(m_logonPassword, OleString(255, OLECHAR('w')));
 }
 
 TEST_F(OlCommTest, ConstructorKeepsTheProfileNameAndClearsTheSubFolderChoice)
