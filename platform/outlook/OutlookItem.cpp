@@ -18,7 +18,9 @@ constexpr std::size_t kItemClasses = 5;
 
 // Names looked up lately, by the address they were passed at. Per thread, as objects are used from
 // the thread that made them; a fixed number, so that a client that builds its names afresh for
-// every call costs nothing but misses.
+// every call costs nothing but misses. A name may sit in any of a few places from the one its
+// address hashes to, so that the hundred names a client reads of every item do not push each
+// other out.
 struct RecentName
 {
     const char16_t* text = nullptr;
@@ -26,8 +28,27 @@ struct RecentName
     int index = -1; // in `table`
     DISPID id = DISPID_UNKNOWN;
 };
-constexpr std::size_t kRecentNames = 256;
-thread_local std::array<RecentName, kRecentNames> t_recentNames;
+constexpr std::size_t kRecentNameBits = 10;
+constexpr std::size_t kRecentPlaces = 4;
+thread_local std::array<RecentName, std::size_t(1) << kRecentNameBits> t_recentNames;
+
+// Whether `text` names the member called `name`: spelt the same, as clients mostly do, or in
+// another case.
+bool SameName(const std::u16string& name, const char16_t* text)
+{
+    std::size_t i = 0;
+    while (i < name.size() && text[i] == name[i]) // stops at the end of `text`: no name holds a NUL
+        ++i;
+    if (i == name.size() && text[i] == u'\0')
+        return true;
+    return FoldedNameEqual()(name, std::u16string_view(text));
+}
+
+std::size_t RecentPlace(const char16_t* text, std::size_t probe)
+{
+    const std::uint64_t hash = std::uint64_t(reinterpret_cast<std::uintptr_t>(text)) * 0x9E3779B97F4A7C15ull;
+    return (std::size_t(hash >> (64 - kRecentNameBits)) + probe) & (t_recentNames.size() - 1);
+}
 } // namespace
 
 HRESULT OutlookItem::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId)
@@ -36,18 +57,30 @@ HRESULT OutlookItem::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames
         return DispatchObject::GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);
     const MemberTable& table = Members(m_item.itemClass);
     const char16_t* text = rgszNames[0];
-    RecentName& recent = t_recentNames[(reinterpret_cast<std::uintptr_t>(text) / alignof(char16_t)) % kRecentNames];
-    if (recent.text == text && recent.table == &table) {
+    for (std::size_t probe = 0; probe < kRecentPlaces; ++probe) {
+        const RecentName& recent = t_recentNames[RecentPlace(text, probe)];
+        if (recent.text != text || recent.table != &table)
+            continue;
         const MemberTable::Member* member = table.At(recent.index);
-        if (member && FoldedNameEqual()(member->name, std::u16string_view(text))) {
+        if (member && SameName(member->name, text)) {
             rgDispId[0] = recent.id;
             return S_OK;
         }
     }
     const HRESULT hr = DispatchObject::GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);
-    const int index = table.Find(text);
-    if (hr == S_OK && index >= 0)
-        recent = RecentName{text, &table, index, rgDispId[0]};
+    const int index = hr == S_OK ? table.Find(text) : -1;
+    if (index < 0)
+        return hr;
+    // Into a free place, or one this address held before; else over the first.
+    RecentName* place = &t_recentNames[RecentPlace(text, 0)];
+    for (std::size_t probe = 0; probe < kRecentPlaces; ++probe) {
+        RecentName& candidate = t_recentNames[RecentPlace(text, probe)];
+        if (!candidate.text || candidate.text == text) {
+            place = &candidate;
+            break;
+        }
+    }
+    *place = RecentName{text, &table, index, rgDispId[0]};
     return hr;
 }
 
