@@ -122,7 +122,8 @@ HRESULT ClassRegistry::Register(LPCOLESTR progId, ClassFactory factory, CLSID* c
 
     auto* object = new FactoryObject(std::move(factory));
     DWORD cookie = 0;
-    hr = CoRegisterClassObject(id, object, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    // Offered inside this process only: another program never reaches the class.
+    hr = CoRegisterClassObject(id, object, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     object->Release(); // the runtime holds its own reference while registered
     if (FAILED(hr)) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, progId);
