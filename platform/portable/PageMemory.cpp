@@ -8,6 +8,33 @@
 #include <sys/mman.h>
 #endif
 
+// LeakSanitizer looks for live pointers in the heap, the stacks and the globals, not in pages
+// mapped here: an object referenced only from a record in such a block would be reported as
+// leaked. In a build with it, each block is named to it as a region to scan.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef KESTRIN_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+void* Scanned(void* block, std::size_t size)
+{
+#ifdef KESTRIN_LEAK_CHECKED
+    if (block)
+        __lsan_register_root_region(block, size);
+#else
+    (void)size;
+#endif
+    return block;
+}
+} // namespace
+
 void* MapAlignedPages(std::size_t size, std::size_t alignment)
 {
     const std::size_t span = size + alignment;
@@ -24,7 +51,7 @@ void* MapAlignedPages(std::size_t size, std::size_t alignment)
         VirtualFree(probe, 0, MEM_RELEASE);
         if (void* block = VirtualAlloc(reinterpret_cast<void*>(aligned), size, MEM_RESERVE | MEM_COMMIT,
                                        PAGE_READWRITE))
-            return block;
+            return Scanned(block, size);
     }
     return nullptr;
 #else
@@ -37,7 +64,7 @@ void* MapAlignedPages(std::size_t size, std::size_t alignment)
         ::munmap(mapped, aligned - start);
     if (start + span > aligned + size)
         ::munmap(reinterpret_cast<void*>(aligned + size), start + span - (aligned + size));
-    return reinterpret_cast<void*>(aligned);
+    return Scanned(reinterpret_cast<void*>(aligned), size);
 #endif
 }
 
@@ -45,6 +72,9 @@ void UnmapAlignedPages(void* block, std::size_t size)
 {
     if (!block)
         return;
+#ifdef KESTRIN_LEAK_CHECKED
+    __lsan_unregister_root_region(block, size);
+#endif
 #ifdef _WIN32
     (void)size;
     VirtualFree(block, 0, MEM_RELEASE);
