@@ -15,14 +15,6 @@
 namespace {
 class BadInputTest : public StoreFixture
 {
-protected:
-    QStringList Subjects(int number) const
-    {
-        QStringList subjects;
-        for (const DispatchRef& item : Items(Folder(number)))
-            subjects << item.Text(u"Subject");
-        return subjects;
-    }
 };
 
 struct BadFile

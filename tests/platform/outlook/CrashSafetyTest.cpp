@@ -205,14 +205,6 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsNothingIsLostAndEveryFileParses)
 namespace {
 class CrashMomentTest : public StoreFixture
 {
-protected:
-    QStringList Subjects(int number) const
-    {
-        QStringList subjects;
-        for (const DispatchRef& item : Items(Folder(number)))
-            subjects << item.Text(u"Subject");
-        return subjects;
-    }
 };
 } // namespace
 

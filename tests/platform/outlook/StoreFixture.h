@@ -45,6 +45,14 @@ protected:
     // Every item of a folder (not its sub-folders), in the order GetFirst/GetNext give them.
     static std::vector<DispatchRef> Items(const DispatchRef& folder) { return Walk(folder, u"Items"); }
     static std::vector<DispatchRef> SubFolders(const DispatchRef& folder) { return Walk(folder, u"Folders"); }
+    // The Subject of every item of default folder `number`, in walk order.
+    QStringList Subjects(int number) const
+    {
+        QStringList subjects;
+        for (const DispatchRef& item : Items(Folder(number)))
+            subjects << item.Text(u"Subject");
+        return subjects;
+    }
     // The objects of a folder's collection, GetFirst then GetNext until none comes.
     static std::vector<DispatchRef> Walk(const DispatchRef& folder, std::u16string_view collectionName);
 
