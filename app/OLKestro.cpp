@@ -2,7 +2,7 @@
 
 #include "app/Apputil.h"
 #include "app/Main.h"
-#include "platform/outlook/OutlookStandin.h"
+#include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
 
 #include <exception>

@@ -13,8 +13,8 @@
 #include "common/misc/CxDebugUtil.h"
 #include "common/outlook/OlAddr.h"
 #include "common/outlook/OlDate.h"
-#include "platform/outlook/ItemParser.h"
-#include "platform/outlook/StoreFolder.h"
+#include "platform/outlook/store/ItemParser.h"
+#include "platform/outlook/store/StoreFolder.h"
 
 #include "bench/BenchHome.h"
 

@@ -5,8 +5,8 @@
 // folder with a vdir of events, a tenth of them recurring. The bare KF5 parses of such a vdir are
 // here too, the yardstick the object model's reads are measured against.
 
-#include "platform/outlook/OutlookStandin.h"
-#include "platform/outlook/StandinLog.h"
+#include "platform/outlook/automation/OutlookStandin.h"
+#include "platform/outlook/base/StandinLog.h"
 
 #include <KCalendarCore/ICalFormat>
 #include <KCalendarCore/MemoryCalendar>

@@ -1,6 +1,6 @@
 #include "platform/win32/AppDataFolder.h"
 
-#include "platform/win32/XdgFolders.h"
+#include "platform/posix/XdgFolders.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/win32/CreateProcess.h"
 
-#include "platform/win32/ProcessStart.h"
+#include "platform/posix/ProcessStart.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "platform/win32/PrivateProfile.h"
 
-#include "platform/win32/FileReplace.h"
-#include "platform/win32/IniDocument.h"
+#include "platform/posix/FileReplace.h"
+#include "platform/portable/IniDocument.h"
 
 #include <cerrno>
 #include <cstdint>

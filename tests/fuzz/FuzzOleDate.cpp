@@ -6,7 +6,7 @@
 
 #include "FuzzInput.h"
 
-#include "platform/outlook/OutlookDate.h"
+#include "platform/outlook/format/OutlookDate.h"
 #include "platform/win32/OleDate.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 
-#include "platform/outlook/ProfileList.h"
+#include "platform/outlook/store/ProfileList.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 
 #include "FuzzInput.h"
 
-#include "platform/win32/IniDocument.h"
+#include "platform/portable/IniDocument.h"
 
 #include <vector>
 

@@ -8,9 +8,9 @@
 
 #include "FuzzInput.h"
 
-#include "platform/outlook/ItemParser.h"
-#include "platform/outlook/OutlookDate.h"
-#include "platform/outlook/StandinLog.h"
+#include "platform/outlook/store/ItemParser.h"
+#include "platform/outlook/format/OutlookDate.h"
+#include "platform/outlook/base/StandinLog.h"
 #include "platform/win32/OleDate.h"
 
 #include <vector>

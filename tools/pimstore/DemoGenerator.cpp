@@ -1,6 +1,6 @@
 #include "tools/pimstore/DemoGenerator.h"
 
-#include "platform/outlook/FileOps.h"
+#include "platform/outlook/store/FileOps.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "tools/pimstore/StoreDumper.h"
 
 #include "platform/com/ClassRegistry.h"
-#include "platform/outlook/OutlookDate.h"
-#include "platform/outlook/OutlookMembers.h"
-#include "platform/outlook/TerminalText.h"
+#include "platform/outlook/format/OutlookDate.h"
+#include "platform/outlook/format/OutlookMembers.h"
+#include "platform/outlook/base/TerminalText.h"
 
 namespace {
 // Sub-folders deeper than this are not followed (the store refuses loops already; this guards

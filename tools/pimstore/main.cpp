@@ -1,13 +1,13 @@
 // pimstore: manages the stores of the Outlook stand-in (profiles, sample data, dumps).
 
-#include "platform/outlook/DavClient.h"
-#include "platform/outlook/FileOps.h"
-#include "platform/outlook/OutlookMembers.h"
-#include "platform/outlook/OutlookStandin.h"
-#include "platform/outlook/PasswordHash.h"
-#include "platform/outlook/PimStore.h"
-#include "platform/outlook/ProfileList.h"
-#include "platform/outlook/StoreFolder.h"
+#include "platform/outlook/dav/DavClient.h"
+#include "platform/outlook/store/FileOps.h"
+#include "platform/outlook/format/OutlookMembers.h"
+#include "platform/outlook/automation/OutlookStandin.h"
+#include "platform/outlook/store/PasswordHash.h"
+#include "platform/outlook/store/PimStore.h"
+#include "platform/outlook/store/ProfileList.h"
+#include "platform/outlook/store/StoreFolder.h"
 #include "tools/pimstore/DemoGenerator.h"
 #include "tools/pimstore/StoreDumper.h"
 

@@ -6,7 +6,7 @@
 //     QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=... XDG_CONFIG_HOME=... olkestro_clean_run
 
 #include "app/Main.h"
-#include "platform/outlook/OutlookStandin.h"
+#include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
 #include "resources/Modal.h"
 

@@ -15,7 +15,7 @@
 #include "app/Oldata.h"
 #include "app/RecordListModel.h"
 #include "common/records/PimRecords.h"
-#include "platform/outlook/OutlookStandin.h"
+#include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
 
 #include <QDir>

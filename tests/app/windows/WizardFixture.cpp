@@ -2,7 +2,7 @@
 
 #include "app/Oldata.h"
 #include "app/RecordListModel.h"
-#include "platform/outlook/OutlookStandin.h"
+#include "platform/outlook/automation/OutlookStandin.h"
 
 #include "app/LogView.h"
 #include <QAbstractButton>

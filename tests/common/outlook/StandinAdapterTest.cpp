@@ -5,7 +5,7 @@
 #include "common/outlook/OlNote.h"
 
 #include "platform/com/ClassRegistry.h"
-#include "platform/outlook/OutlookStandin.h"
+#include "platform/outlook/automation/OutlookStandin.h"
 
 #include "DebugLogCapture.h"
 #include "TempFolder.h"

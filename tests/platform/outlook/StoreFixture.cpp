@@ -1,8 +1,8 @@
 #include "tests/platform/outlook/StoreFixture.h"
 
 #include "platform/com/ClassRegistry.h"
-#include "platform/outlook/OutlookStandin.h"
-#include "platform/outlook/StandinLog.h"
+#include "platform/outlook/automation/OutlookStandin.h"
+#include "platform/outlook/base/StandinLog.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

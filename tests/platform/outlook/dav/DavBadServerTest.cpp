@@ -5,7 +5,7 @@
 
 #include "tests/platform/outlook/dav/DavFixture.h"
 
-#include "platform/outlook/DavClient.h"
+#include "platform/outlook/dav/DavClient.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

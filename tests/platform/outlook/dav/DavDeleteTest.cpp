@@ -5,10 +5,10 @@
 
 #include "tests/platform/outlook/dav/DavFixture.h"
 
-#include "platform/outlook/ContentHash.h"
-#include "platform/outlook/DavDeletionJournal.h"
-#include "platform/outlook/FileOps.h"
-#include "platform/outlook/OutlookItem.h"
+#include "platform/outlook/base/ContentHash.h"
+#include "platform/outlook/dav/DavDeletionJournal.h"
+#include "platform/outlook/store/FileOps.h"
+#include "platform/outlook/automation/OutlookItem.h"
 
 #include <filesystem>
 #include <fstream>

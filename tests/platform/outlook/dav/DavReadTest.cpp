@@ -4,8 +4,8 @@
 
 #include "tests/platform/outlook/dav/DavFixture.h"
 
-#include "platform/outlook/OutlookDate.h"
-#include "platform/outlook/OutlookMembers.h"
+#include "platform/outlook/format/OutlookDate.h"
+#include "platform/outlook/format/OutlookMembers.h"
 
 #include <algorithm>
 #include <filesystem>

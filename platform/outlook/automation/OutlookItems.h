@@ -1,0 +1,27 @@
+#pragma once
+// A folder's item collection: "GetFirst" starts a walk over the folder's items and returns the
+// first as a new item object, "GetNext" the following ones, in the back end's order (a file
+// store's in file name order and in order within each file; a server's in address order), and a
+// null object after the last. GetFirst fails when the back end cannot read the folder.
+
+#include "platform/com/DispatchObject.h"
+#include "platform/outlook/backend/Backend.h"
+
+#include <memory>
+
+class OutlookItems : public DispatchObject
+{
+public:
+    explicit OutlookItems(std::shared_ptr<BackendFolder> folder);
+
+    HRESULT GetFirst(const DISPPARAMS& args, VARIANT* result);
+    HRESULT GetNext(const DISPPARAMS& args, VARIANT* result);
+
+private:
+    static const MemberTable& Members();
+    HRESULT Next(VARIANT* result);
+
+    std::shared_ptr<BackendFolder> m_folder;
+    bool m_started = false;
+    std::unique_ptr<ItemWalk> m_walk;
+};

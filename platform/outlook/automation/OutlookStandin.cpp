@@ -1,0 +1,9 @@
+#include "platform/outlook/automation/OutlookStandin.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/outlook/automation/OutlookApplication.h"
+
+HRESULT OutlookStandin::Register()
+{
+    return ClassRegistry::Register<OutlookApplication>(u"Outlook.Application");
+}

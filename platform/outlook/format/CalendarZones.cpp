@@ -1,0 +1,195 @@
+#include "platform/outlook/format/CalendarZones.h"
+
+#include "platform/outlook/base/AsciiText.h"
+#include "platform/outlook/format/ParseGuard.h"
+#include "platform/outlook/format/RawProperties.h"
+
+#include <KCalendarCore/Event>
+#include <KCalendarCore/ICalFormat>
+#include <KCalendarCore/MemoryCalendar>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+using AsciiText::ContainsNoCase;
+using AsciiText::Unquote;
+
+// A TZID written as a parameter value: quoted, so that the colons and commas of names such as
+// "(UTC+01:00) Amsterdam, Berlin" are part of it. False for names no parameter can hold.
+bool AsParameter(std::string_view tzid, std::string* written)
+{
+    if (tzid.empty())
+        return false;
+    for (const char c : tzid)
+        if (c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+            return false;
+    *written = '"' + std::string(tzid) + '"';
+    return true;
+}
+
+// The end of the physical line that starts at `position` and the start of the next one. Lines
+// end in CR LF, LF or CR alone.
+std::size_t LineEnd(std::string_view text, std::size_t position, std::size_t* next)
+{
+    const char* start = text.data() + position;
+    const std::size_t rest = text.size() - position;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', rest));
+    const std::size_t scope = newline ? std::size_t(newline - start) : rest;
+    const char* carriage = static_cast<const char*>(std::memchr(start, '\r', scope));
+    if (carriage) {
+        const std::size_t end = position + std::size_t(carriage - start);
+        *next = end + (end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        return end;
+    }
+    *next = newline ? position + scope + 1 : text.size();
+    return position + scope;
+}
+
+// The parameters of a property line, as spans of `line` (name and value excluded), split at the
+// semicolons that stand outside quotes before the colon that starts the value.
+std::vector<std::pair<std::size_t, std::size_t>> Parameters(std::string_view line)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    bool quoted = false;
+    std::size_t start = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ';' || c == ':')) {
+            if (start != std::string_view::npos)
+                spans.emplace_back(start, i);
+            if (c == ':')
+                break;
+            start = i + 1;
+        }
+    }
+    return spans;
+}
+} // namespace
+
+CalendarZones::CalendarZones(std::vector<std::string_view> zones,
+                             std::vector<std::pair<std::size_t, QString>>* problems)
+    : m_zones(std::move(zones))
+{
+    // One calendar: the zones the library may be given, and one event per zone whose start is
+    // in that zone.
+    std::string probe = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    std::string events;
+    std::vector<std::string> names(m_zones.size());
+    for (std::size_t i = 0; i < m_zones.size(); ++i) {
+        const std::string_view zone = m_zones[i];
+        if (const char* problem = ParseGuard::TimeZoneProblem(zone)) {
+            problems->emplace_back(i, QString::fromLatin1(problem));
+            continue;
+        }
+        RawProperties::ForEach(zone, [&](const RawProperty& property) {
+            if (!RawProperties::Is(property.name, "TZID"))
+                return true;
+            names[i] = RawProperties::TextValue(property);
+            return false;
+        });
+        std::string written;
+        if (!AsParameter(names[i], &written)) {
+            m_kept[names[i]].push_back(i);
+            continue;
+        }
+        probe.append(zone);
+        if (probe.back() != '\n')
+            probe += "\r\n";
+        events += "BEGIN:VEVENT\r\nUID:zone-probe-" + std::to_string(i) + "\r\nDTSTART;TZID=" + written +
+                  ":20000101T120000\r\nEND:VEVENT\r\n";
+    }
+    if (events.empty())
+        return;
+    probe += events + "END:VCALENDAR\r\n";
+
+    KCalendarCore::MemoryCalendar::Ptr calendar(new KCalendarCore::MemoryCalendar(QTimeZone::utc()));
+    KCalendarCore::ICalFormat format;
+    const bool parsed =
+        format.fromRawString(calendar, QByteArray::fromRawData(probe.data(), int(probe.size())));
+    std::vector<QTimeZone> resolved(m_zones.size());
+    if (parsed) {
+        for (const KCalendarCore::Event::Ptr& event : calendar->rawEvents()) {
+            const QString uid = event->uid();
+            if (!uid.startsWith(QLatin1String("zone-probe-")))
+                continue;
+            bool ok = false;
+            const std::size_t index = uid.mid(11).toULongLong(&ok);
+            if (ok && index < resolved.size() && event->dtStart().isValid())
+                resolved[index] = event->dtStart().timeZone();
+        }
+    }
+    for (std::size_t i = 0; i < m_zones.size(); ++i) {
+        std::string written;
+        if (names[i].empty() || !AsParameter(names[i], &written))
+            continue; // reported, or kept above
+        const QByteArray id = resolved[i].isValid() ? resolved[i].id() : QByteArray();
+        // A fixed offset stands for a zone with daylight saving time only together with the
+        // zone's own phases, which only the library's reading of the zone has.
+        const bool fixedForDaylight = id.startsWith("UTC") && ContainsNoCase(m_zones[i], "begin:daylight");
+        if (!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id) && !fixedForDaylight) {
+            m_resolved[names[i]] = id.toStdString();
+            m_kept.erase(names[i]);
+        } else {
+            m_resolved.erase(names[i]);
+            m_kept[names[i]].push_back(i);
+        }
+    }
+}
+
+std::string CalendarZones::Rewrite(std::string_view component, std::vector<std::size_t>* needed) const
+{
+    std::string text;
+    text.reserve(component.size());
+    std::size_t position = 0;
+    while (position < component.size()) {
+        // A property line with its continuation lines.
+        std::size_t next = 0;
+        std::size_t end = LineEnd(component, position, &next);
+        std::string logical(component.substr(position, end - position));
+        std::size_t after = next;
+        while (after < component.size() && (component[after] == ' ' || component[after] == '\t')) {
+            end = LineEnd(component, after, &next);
+            logical.append(component.substr(after + 1, end - after - 1));
+            after = next;
+        }
+        const std::string_view lineBreak = component.substr(end, next - end);
+        bool changed = false;
+        if (ContainsNoCase(logical, "tzid=")) {
+            std::string rebuilt;
+            std::size_t copied = 0;
+            for (const auto& [begin, finish] : Parameters(logical)) {
+                const std::string_view parameter = std::string_view(logical).substr(begin, finish - begin);
+                const std::size_t equals = parameter.find('=');
+                if (equals == std::string_view::npos ||
+                    !RawProperties::Is(parameter.substr(0, equals), "TZID"))
+                    continue;
+                const std::string_view name = Unquote(parameter.substr(equals + 1));
+                if (const auto kept = m_kept.find(name); kept != m_kept.end()) {
+                    for (const std::size_t index : kept->second)
+                        if (std::find(needed->begin(), needed->end(), index) == needed->end())
+                            needed->push_back(index);
+                }
+                const auto found = m_resolved.find(name);
+                if (found == m_resolved.end())
+                    continue;
+                rebuilt.append(logical, copied, begin - copied);
+                rebuilt += "TZID=\"" + found->second + '"';
+                copied = finish;
+                changed = true;
+            }
+            if (changed) {
+                rebuilt.append(logical, copied, std::string::npos);
+                text += rebuilt;
+                text += lineBreak.empty() ? std::string_view("\r\n") : lineBreak;
+            }
+        }
+        if (!changed)
+            text.append(component.substr(position, next - position));
+        position = next;
+    }
+    std::sort(needed->begin(), needed->end());
+    return text;
+}
