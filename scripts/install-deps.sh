@@ -21,6 +21,7 @@ else
     libkf5contacts-dev libkf5calendarcore-dev
     libssl-dev zlib1g-dev
     radicale vdirsyncer
+    libebook1.2-dev libecal2.0-dev evolution-data-server dbus-daemon
     xvfb xauth xdg-utils
   )
 fi

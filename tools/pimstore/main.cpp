@@ -1,6 +1,7 @@
 // pimstore: manages the stores of the Outlook stand-in (profiles, sample data, dumps).
 
 #include "platform/outlook/dav/DavClient.h"
+#include "platform/outlook/eds/EdsAccount.h"
 #include "platform/outlook/store/FileOps.h"
 #include "platform/outlook/format/OutlookMembers.h"
 #include "platform/outlook/automation/OutlookStandin.h"
@@ -10,6 +11,7 @@
 #include "platform/outlook/store/StoreFolder.h"
 #include "tools/pimstore/DemoGenerator.h"
 #include "tools/pimstore/StoreDumper.h"
+#include "tools/pimstore/VdirConfigs.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -42,6 +44,20 @@ Commands:
       user's principal or home, or one collection (https, or http to this
       computer only). Its password is never stored: dump and the cleaner ask
       for it. The local store keeps only Deleted Items.
+  init PROFILE [--contacts DIR] [--calendar DIR] [--tasks DIR] [--notes DIR]
+  init PROFILE --from PROGRAM:NAME
+      Keep default folders in vdirs of your own: each DIR, or the folder that
+      khard's, khal's, todoman's or vdirsyncer's configuration names (see
+      sources).
+  init PROFILE --eds [--contacts UID] [--calendar UID] [--tasks UID]
+               [--notes UID]
+      Add PROFILE over GNOME's Evolution Data Server: its address book,
+      calendar, task list and memo list (each the default source unless a
+      UID names another). The local store keeps only Deleted Items.
+  sources
+      List the stores you already have, one per line: the Evolution Data
+      Server's sources (eds, UID, kind, name, account, enabled) and the vdirs
+      of khard, khal, todoman and vdirsyncer (program, name, kind, folder).
   demo PROFILE [--contacts N] [--events N] [--tasks N] [--notes N]
                [--dup-rate R] [--seed S]
       Write deterministic sample data with duplicates into the empty store of
@@ -152,11 +168,43 @@ int Init(const QStringList& args)
     QString url;
     QString user;
     bool askPassword = false;
+    bool eds = false;
+    // Contacts, calendar, tasks, notes: a directory, or with --eds a source's UID.
+    QString folders[4];
+    const char* const folderOptions[4] = {"--contacts", "--calendar", "--tasks", "--notes"};
     Options options(args, 2);
     QString option;
     while (options.Next(&option)) {
         if (option == QLatin1String("--path") && options.Value(&path))
             continue;
+        if (option == QLatin1String("--eds")) {
+            eds = true;
+            continue;
+        }
+        bool folderOption = false;
+        for (int i = 0; i < 4 && !folderOption; ++i)
+            folderOption = option == QLatin1String(folderOptions[i]) && options.Value(&folders[i]);
+        if (folderOption)
+            continue;
+        if (option == QLatin1String("--from")) {
+            QString reference;
+            VdirSource source;
+            QString why;
+            if (!options.Value(&reference))
+                return Usage(QStringLiteral("--from needs PROGRAM:NAME"));
+            if (!VdirConfigs::Resolve(reference, &source, &why))
+                return Fail(why);
+            // A calendar vdir holds events, and khal's and todoman's may hold tasks too: both
+            // folders read it, each showing its own kind of item.
+            const QString folder = QString::fromStdString(source.path);
+            if (source.kind == QLatin1String("contacts"))
+                folders[0] = folder;
+            else if (source.kind == QLatin1String("tasks"))
+                folders[2] = folder;
+            else
+                folders[1] = folder;
+            continue;
+        }
         if (option == QLatin1String("--url") && options.Value(&url))
             continue;
         if (option == QLatin1String("--user") && options.Value(&user))
@@ -180,6 +228,8 @@ int Init(const QStringList& args)
     } else if (!user.isEmpty()) {
         return Usage(QStringLiteral("--user goes with --url"));
     }
+    if (eds && !url.isEmpty())
+        return Usage(QStringLiteral("--eds and --url name two different kinds of profile"));
     ProfileList profiles;
     QString problem;
     if (!profiles.Load(&problem))
@@ -190,6 +240,22 @@ int Init(const QStringList& args)
     if (!url.isEmpty()) {
         profile.url = url;
         profile.user = user;
+    }
+    if (eds)
+        profile.eds = true;
+    QString* sourceNames[4] = {&profile.contactsUrl, &profile.calendarUrl, &profile.tasksUrl, &profile.notesUrl};
+    std::string* directories[4] = {&profile.contacts, &profile.calendar, &profile.tasks, &profile.notes};
+    for (int i = 0; i < 4; ++i) {
+        if (folders[i].isEmpty())
+            continue;
+        if (profile.eds || profile.IsServer()) {
+            *sourceNames[i] = folders[i];
+            continue;
+        }
+        const std::string directory = VdirConfigs::ExpandPath(folders[i].toStdString());
+        if (directory.empty() || directory[0] != '/')
+            return Usage(QStringLiteral("%1 takes an absolute folder").arg(QLatin1String(folderOptions[i])));
+        *directories[i] = directory;
     }
     if (!path.isEmpty())
         profile.path = path.startsWith(QLatin1Char('/'))
@@ -211,8 +277,41 @@ int Init(const QStringList& args)
     std::cout << profile.name.toStdString() << "\t" << profile.path;
     if (profile.IsServer())
         std::cout << "\t" << profile.url.toStdString() << "\t" << profile.user.toStdString();
+    if (profile.eds)
+        std::cout << "\teds";
     std::cout << "\n";
     return kOk;
+}
+
+// Every store the user already has: the Evolution Data Server's sources, then the vdirs of
+// khard, khal, todoman and vdirsyncer. EDS not running is said on standard error; the vdirs are
+// listed all the same.
+int Sources()
+{
+    bool ok = true;
+    std::vector<EdsAccount::Source> sources;
+    QString problem;
+    if (EdsAccount::ListSources(&sources, &problem)) {
+        for (const EdsAccount::Source& source : sources)
+            std::cout << QStringList{QStringLiteral("eds"), source.uid, source.kind, source.name, source.account,
+                                     source.enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")}
+                             .join(QLatin1Char('\t'))
+                             .toStdString()
+                      << "\n";
+    } else {
+        std::cerr << "pimstore: " << problem.toStdString() << "\n";
+    }
+    QStringList problems;
+    for (const VdirSource& vdir : VdirConfigs::Find(&problems))
+        std::cout << QStringList{vdir.program, vdir.name, vdir.kind, QString::fromStdString(vdir.path)}
+                         .join(QLatin1Char('\t'))
+                         .toStdString()
+                  << "\n";
+    for (const QString& line : problems) {
+        std::cerr << "pimstore: " << line.toStdString() << "\n";
+        ok = false;
+    }
+    return ok ? kOk : kFailed;
 }
 
 bool ParseCount(const QString& text, int* value)
@@ -393,6 +492,8 @@ int Run(const QStringList& args)
         return args.size() == 1 ? Profiles() : Usage(QStringLiteral("profiles takes no arguments"));
     if (command == QLatin1String("init"))
         return Init(args);
+    if (command == QLatin1String("sources"))
+        return args.size() == 1 ? Sources() : Usage(QStringLiteral("sources takes no arguments"));
     if (command == QLatin1String("demo"))
         return Demo(args);
     if (command == QLatin1String("dump"))

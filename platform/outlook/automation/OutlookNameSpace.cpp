@@ -3,6 +3,7 @@
 #include "platform/outlook/automation/OutlookFolder.h"
 #include "platform/outlook/base/StandinLog.h"
 #include "platform/outlook/dav/DavBackend.h"
+#include "platform/outlook/eds/EdsBackend.h"
 #include "platform/outlook/store/FileBackend.h"
 #include "platform/outlook/store/PasswordHash.h"
 
@@ -70,6 +71,13 @@ HRESULT OutlookNameSpace::Open(const QString& name, const QString* password)
         if (FAILED(hr))
             return hr;
         m_backend = std::make_shared<DavBackend>(std::move(account));
+        return S_OK;
+    }
+    if (profile->eds) {
+        std::shared_ptr<EdsAccount> account = EdsAccount::Open(*profile);
+        if (!account)
+            return E_FAIL;
+        m_backend = std::make_shared<EdsBackend>(std::move(account));
         return S_OK;
     }
     m_backend = std::make_shared<FileBackend>(std::make_shared<PimStore>(*profile));

@@ -120,8 +120,8 @@ bool PimStore::CreateStore(QString* problem) const
         return false;
     }
     for (const int number : {10, 9, 13, 12, 3}) {
-        // A server account keeps only Deleted Items here.
-        if (m_profile.IsServer() && number != DeletedItemsNumber)
+        // A server account or EDS profile keeps only Deleted Items here.
+        if ((m_profile.IsServer() || m_profile.eds) && number != DeletedItemsNumber)
             continue;
         if (!KeptElsewhere(number) && MakeDefaultFolder(number, problem).empty())
             return false;

@@ -104,8 +104,11 @@ void ProfileList::ReadText(std::string content, QString* problem)
         profile.pathConfigured = !path.isEmpty();
         profile.url = value(section, "Url");
         profile.user = value(section, "User");
-        if (profile.IsServer()) {
-            // A server account's folders are collections on the server, not directories.
+        const QString eds = value(section, "Eds");
+        profile.eds = !profile.IsServer() && (eds == QLatin1String("1") || eds.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        if (profile.IsServer() || profile.eds) {
+            // A server account's folders are collections on the server, an EDS profile's sources:
+            // not directories.
             profile.contactsUrl = value(section, "Contacts");
             profile.calendarUrl = value(section, "Calendar");
             profile.tasksUrl = value(section, "Tasks");
@@ -165,10 +168,25 @@ bool ProfileList::Save(const Profile& profile, QString* problem)
         !ini.Set(name, "Path", profile.path.c_str()) ||
         !ini.Set(name, "PasswordHash", hash.empty() ? nullptr : hash.c_str()) ||
         !ini.Set(name, "Url", url.empty() ? nullptr : url.c_str()) ||
-        !ini.Set(name, "User", user.empty() ? nullptr : user.c_str())) {
+        !ini.Set(name, "User", user.empty() ? nullptr : user.c_str()) ||
+        !ini.Set(name, "Eds", profile.eds ? "1" : nullptr)) {
         *problem = QStringLiteral("profile \"%1\" cannot be written into %2")
                        .arg(profile.name, QString::fromStdString(file));
         return false;
+    }
+    // A folder kept elsewhere: a directory, or a server's collection or an EDS source by name.
+    const bool named = profile.IsServer() || profile.eds;
+    const std::pair<const char*, std::string> folders[] = {
+        {"Contacts", named ? profile.contactsUrl.toStdString() : profile.contacts},
+        {"Calendar", named ? profile.calendarUrl.toStdString() : profile.calendar},
+        {"Tasks", named ? profile.tasksUrl.toStdString() : profile.tasks},
+        {"Notes", named ? profile.notesUrl.toStdString() : profile.notes}};
+    for (const auto& [key, folder] : folders) {
+        if (!folder.empty() && !ini.Set(name, key, folder.c_str())) {
+            *problem = QStringLiteral("profile \"%1\" cannot be written into %2")
+                           .arg(profile.name, QString::fromStdString(file));
+            return false;
+        }
     }
     if (!FileOps::MakeDirectories(FileOps::DirectoryOf(file), problem))
         return false;

@@ -13,6 +13,9 @@
 // Notes= are then collection addresses (absolute, or relative to Url). Its local store (Path=)
 // keeps only Deleted Items. The password of such an account is never stored.
 //
+// A profile may also open GNOME's Evolution Data Server (EdsAccount.h): Eds=1, and Contacts=,
+// Calendar=, Tasks= and Notes= name sources by their UIDs (else the default source of each kind).
+//
 // Without the file there is one profile, "Outlook", stored under $XDG_DATA_HOME/pimstore/Outlook.
 // Names and keys compare without regard to case; the first of two equal keys wins.
 
@@ -31,7 +34,8 @@ struct Profile
     // A server account: its address and user name, and collections named in place of discovery.
     QString url;
     QString user;
-    QString contactsUrl, calendarUrl, tasksUrl, notesUrl;
+    QString contactsUrl, calendarUrl, tasksUrl, notesUrl; // or, with Eds, source UIDs
+    bool eds = false;                                      // the Evolution Data Server's sources
     bool IsServer() const { return !url.isEmpty(); }
 };
 
@@ -56,7 +60,8 @@ public:
     // A name usable as an INI section and as a directory name: no brackets, separators,
     // control characters or leading dot.
     static bool IsValidName(const QString& name);
-    // Adds the profile, or updates its Path, PasswordHash, Url and User, keeping every other line of the
+    // Adds the profile, or updates its Path, PasswordHash, Url, User, Eds and the four folder keys
+    // (Contacts=, Calendar=, Tasks=, Notes=) where they are given, keeping every other line of the
     // file; the first profile written becomes the default. The file is replaced atomically.
     static bool Save(const Profile& profile, QString* problem);
 
