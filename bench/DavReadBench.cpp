@@ -17,6 +17,7 @@
 #include "platform/com/ClassRegistry.h"
 
 #include "bench/BenchHome.h"
+#include "bench/ObjectModelWalk.h"
 #include "tests/RadicaleServer.h"
 
 #include <benchmark/benchmark.h>
@@ -89,60 +90,9 @@ void BM_DavRead(benchmark::State& state)
     if (!ServerReady(state))
         return;
     for (auto _ : state) {
-        CLSID clsid;
-        IDispatch* application = nullptr;
-        if (FAILED(CLSIDFromProgID(u"Outlook.Application", &clsid)) ||
-            FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch,
-                                    reinterpret_cast<void**>(&application)))) {
-            state.SkipWithError("no Outlook.Application");
-            return;
-        }
-        CDispCmd app(application);
-        application->Release();
-        VARIANT arg;
-        VariantInit(&arg);
-        VariantSetString(&arg, u"MAPI");
-        VARIANT result;
-        VariantInit(&result);
-        app.CallMethod(u"GetNameSpace", &arg, 1, &result);
-        VariantClear(&arg);
-        CDispCmd nameSpace(result.pdispVal);
-        VariantClear(&result);
-        VARIANT logon[2];
-        VariantInit(&logon[0]);
-        VariantInit(&logon[1]);
-        VariantSetString(&logon[0], u"secret"); // last argument first
-        VariantSetString(&logon[1], u"Work");
-        const HRESULT logged = nameSpace.CallMethod(u"Logon", logon, 2, nullptr);
-        VariantClear(&logon[0]);
-        VariantClear(&logon[1]);
-        VariantSetLong(&arg, 10);
-        if (FAILED(logged) || FAILED(nameSpace.CallMethod(u"GetDefaultFolder", &arg, 1, &result))) {
-            state.SkipWithError("could not open the account's Contacts");
-            return;
-        }
-        CDispCmd folder(result.pdispVal);
-        VariantClear(&result);
-        IDispatch* itemsObject = nullptr;
-        folder.GetDispatch(u"Items", &itemsObject);
-        CDispCmd items(itemsObject);
-        itemsObject->Release();
-        int read = 0;
-        for (LPCOLESTR member = u"GetFirst";; member = u"GetNext") {
-            VariantInit(&result);
-            if (FAILED(items.CallMethod(member, nullptr, 0, &result)) || result.vt != VT_DISPATCH ||
-                !result.pdispVal) {
-                VariantClear(&result);
-                break;
-            }
-            CDispCmd item(result.pdispVal);
-            VariantClear(&result);
-            char name[64];
-            item.GetString(u"FullName", name, sizeof(name) - 1);
-            ++read;
-        }
-        if (read != kContacts) {
-            state.SkipWithError("the stand-in did not read every contact");
+        std::string problem;
+        if (bench::ReadContactsThroughObjectModel(u"Work", u"secret", &problem) != kContacts) {
+            state.SkipWithError(problem.empty() ? "the stand-in did not read every contact" : problem.c_str());
             return;
         }
     }

@@ -3,19 +3,13 @@
 // test starts its own EDS (source registry and the two factories) on a private D-Bus session, and
 // checks what EDS holds through EDS itself, not through the stand-in.
 
-// GLib's headers first: Qt's keyword macros would otherwise rename their members.
-#include <libebook/libebook.h>
-#include <libecal/libecal.h>
+// The server's GLib headers first: Qt's keyword macros would otherwise rename their members.
+#include "tests/EdsServer.h"
 
 #include "platform/outlook/automation/OutlookItem.h"
 #include "tests/platform/outlook/StoreFixture.h"
 
-#include <QProcess>
-#include <QThread>
-
-#include <csignal>
 #include <fstream>
-#include <memory>
 
 namespace {
 class EdsTest : public StoreFixture
@@ -25,88 +19,15 @@ protected:
     {
         StoreFixture::SetUp();
         ::setenv("XDG_CACHE_HOME", (Home() + "/cache").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (Home() + "/run").c_str(), 1);
-        ::mkdir((Home() + "/run").c_str(), 0700);
-        // A bus of our own without service files: nothing is started behind the test's back, and
-        // the services are the ones this test starts.
-        const std::string address = "unix:path=" + Home() + "/run/bus";
-        const std::string config = Home() + "/run/bus.conf";
-        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                 "<busconfig><type>session</type><listen>"
-                              << address
-                              << "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                                 "<allow own=\"*\"/></policy></busconfig>\n";
-        Start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--config-file=") + QString::fromStdString(config), QStringLiteral("--nofork")});
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        for (int i = 0; i < 100 && ::access((Home() + "/run/bus").c_str(), F_OK) != 0; ++i)
-            QThread::msleep(50);
-        // GLib ends a program with SIGTERM when its session bus closes, and this test closes its
-        // bus at the end while EDS's libraries may still hold connections to it.
-        std::signal(SIGTERM, SIG_IGN);
-        Start(QStringLiteral("/usr/libexec/evolution-source-registry"), {QStringLiteral("--disable-migration")});
-        // The registry answers once it owns its name on the bus; the factories need it at start.
-        for (int i = 0; i < 200 && !OnBus("org.gnome.evolution.dataserver.Sources"); ++i)
-            QThread::msleep(100);
-        m_registry = e_source_registry_new_sync(nullptr, nullptr);
-        ASSERT_NE(m_registry, nullptr) << "the source registry did not start";
-        Start(QStringLiteral("/usr/libexec/evolution-addressbook-factory"), {QStringLiteral("--keep-running")});
-        Start(QStringLiteral("/usr/libexec/evolution-calendar-factory"), {QStringLiteral("--keep-running")});
-        for (int i = 0; i < 200 && !(OnBus("org.gnome.evolution.dataserver.AddressBook") &&
-                                     OnBus("org.gnome.evolution.dataserver.Calendar"));
-             ++i)
-            QThread::msleep(100);
+        std::string problem;
+        ASSERT_TRUE(m_eds.Start(Home() + "/run", &problem)) << problem;
         WriteProfiles("[Gnome]\nEds=1\n");
     }
 
     void TearDown() override
     {
-        for (EClient* client : m_clients)
-            g_object_unref(client);
-        if (m_registry)
-            g_object_unref(m_registry);
-        for (auto it = m_services.rbegin(); it != m_services.rend(); ++it) {
-            (*it)->terminate();
-            if (!(*it)->waitForFinished(5000))
-                (*it)->kill();
-            (*it)->waitForFinished(5000);
-        }
+        m_eds.Stop();
         StoreFixture::TearDown();
-    }
-
-    void Start(const QString& program, const QStringList& arguments)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(program, arguments);
-        ASSERT_TRUE(process->waitForStarted(10000)) << program.toStdString();
-        m_services.push_back(std::move(process));
-    }
-
-    // Whether a name starting with `prefix` is owned on the session bus.
-    static bool OnBus(const char* prefix)
-    {
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!bus)
-            return false;
-        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "ListNames", nullptr,
-                                                      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-                                                      nullptr, nullptr);
-        bool found = false;
-        if (reply) {
-            GVariantIter* names = nullptr;
-            g_variant_get(reply, "(as)", &names);
-            const gchar* name = nullptr;
-            while (g_variant_iter_loop(names, "&s", &name))
-                found = found || g_str_has_prefix(name, prefix);
-            g_variant_iter_free(names);
-            g_variant_unref(reply);
-        }
-        g_object_unref(bus);
-        return found;
     }
 
     void WriteProfiles(const std::string& text) const
@@ -117,23 +38,8 @@ protected:
         std::ofstream(folder + "/profiles.ini") << text;
     }
 
-    EBookClient* Book()
-    {
-        ESource* source = e_source_registry_ref_source(m_registry, "system-address-book");
-        EClient* client = e_book_client_connect_sync(source, guint32(-1), nullptr, nullptr);
-        g_object_unref(source);
-        m_clients.push_back(client);
-        return E_BOOK_CLIENT(client);
-    }
-
-    ECalClient* Calendar(const char* uid, ECalClientSourceType type)
-    {
-        ESource* source = e_source_registry_ref_source(m_registry, uid);
-        EClient* client = e_cal_client_connect_sync(source, type, guint32(-1), nullptr, nullptr);
-        g_object_unref(source);
-        m_clients.push_back(client);
-        return E_CAL_CLIENT(client);
-    }
+    EBookClient* Book() { return m_eds.Book("system-address-book"); }
+    ECalClient* Calendar(const char* uid, ECalClientSourceType type) { return m_eds.Calendar(uid, type); }
 
     void AddContact(EBookClient* book, const std::string& vcard)
     {
@@ -200,9 +106,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    ESourceRegistry* m_registry = nullptr;
-    std::vector<EClient*> m_clients;
-    std::vector<std::unique_ptr<QProcess>> m_services;
+    EdsServer m_eds;
 };
 
 const char kAnn[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann-1\r\nN:Smith;Ann;;;\r\nFN:Ann Smith\r\n"
@@ -300,12 +204,9 @@ TEST_F(EdsTest, AMissingSourceOrNoRunningServerIsAnErrorThatNamesIt)
     EXPECT_TRUE(Reported("no contacts source \"no-such-book\"")) << Reports().join("\n").toStdString();
 
     // With the registry gone, the profile cannot open and says why.
-    m_services[1]->kill();
-    m_services[1]->waitForFinished(5000);
+    m_eds.StopRegistry();
     WriteProfiles("[Gnome]\nEds=1\n");
     ClearReports();
-    g_object_unref(m_registry);
-    m_registry = nullptr;
     space = NameSpace();
     EXPECT_EQ(space.CallMethod(u"Logon", {Text(u"Gnome"), Text(u"")}), E_FAIL);
     EXPECT_TRUE(Reported("Evolution Data Server")) << Reports().join("\n").toStdString();
