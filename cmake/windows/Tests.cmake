@@ -24,7 +24,7 @@ kestrin_windows_tests(test_common_records common/records RecordArenaTest.cpp Rec
                       DEPENDS kestrin_records kestrin_automation_objects)
 kestrin_windows_tests(test_common_outlook common/outlook OlAdapterTest.cpp OlCommTest.cpp
                       DEPENDS kestrin_outlook kestrin_automation_objects)
-kestrin_windows_tests(test_app app AdapterScanTest.cpp AppOptionTest.cpp DupRulesTest.cpp FastDupScanTest.cpp
+kestrin_windows_tests(test_app app/logic AdapterScanTest.cpp AppOptionTest.cpp DupRulesTest.cpp FastDupScanTest.cpp
                       OutlookObjectsTest.cpp StartSequenceTest.cpp
                       DEPENDS kestrin_app kestrin_automation_objects
                       SKIP AppOptionTest.FirstSaveWritesTheSectionWithEveryKeyInOrder

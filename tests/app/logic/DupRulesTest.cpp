@@ -1,6 +1,6 @@
-#include "app/DupRules.h"
+#include "app/logic/DupRules.h"
 
-#include "app/Apputil.h"
+#include "app/logic/Apputil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/RecordTexts.h"
+#include "app/windows/RecordTexts.h"
 
 #include "common/misc/WinUtil.h"
 #include "common/records/RecordBuilder.h"

@@ -1,4 +1,4 @@
-#include "app/BusyState.h"
+#include "app/windows/BusyState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "app/Olclean.h"
+#include "app/windows/Olclean.h"
 
 #include "ui_Olclean.h"
 
-#include "app/Apputil.h"
-#include "app/BusyState.h"
-#include "app/DupRules.h"
-#include "app/RecordTexts.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/BusyState.h"
+#include "app/logic/DupRules.h"
+#include "app/windows/RecordTexts.h"
 #include "common/misc/CxList.h"
 #include "common/misc/TextCut.h"
 #include "common/outlook/OlAddr.h"

@@ -1,8 +1,8 @@
-#include "app/Tododetail.h"
+#include "app/windows/Tododetail.h"
 
 #include "ui_Tododetail.h"
 
-#include "app/DetailForm.h"
+#include "app/windows/DetailForm.h"
 #include "common/records/RecordBuilder.h"
 
 namespace {

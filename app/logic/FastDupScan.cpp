@@ -1,8 +1,8 @@
-#include "app/FastDupScan.h"
+#include "app/logic/FastDupScan.h"
 
-#include "app/Apputil.h"
-#include "app/DupCriteria.h"
-#include "app/DupRules.h"
+#include "app/logic/Apputil.h"
+#include "app/logic/DupCriteria.h"
+#include "app/logic/DupRules.h"
 
 #include <bit>
 #include <cmath>

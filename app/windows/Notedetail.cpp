@@ -1,8 +1,8 @@
-#include "app/Notedetail.h"
+#include "app/windows/Notedetail.h"
 
 #include "ui_Notedetail.h"
 
-#include "app/DetailForm.h"
+#include "app/windows/DetailForm.h"
 #include "common/records/PimRecords.h"
 
 namespace {

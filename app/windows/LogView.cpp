@@ -1,4 +1,4 @@
-#include "app/LogView.h"
+#include "app/windows/LogView.h"
 
 #include <QAbstractListModel>
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "app/DupRules.h"
+#include "app/logic/DupRules.h"
 
-#include "app/Apputil.h"
-#include "app/DupCriteria.h"
+#include "app/logic/Apputil.h"
+#include "app/logic/DupCriteria.h"
 
 #include <cstring>
 

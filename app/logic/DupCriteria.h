@@ -8,8 +8,8 @@
 //     bool Text(const char* p, const char* q), bool Date(DATE p, DATE q), bool Number(int p, int q)
 // and stops at the first pair for which the visitor returns false; it returns false then.
 
-#include "app/Apputil.h"
-#include "app/DupRules.h"
+#include "app/logic/Apputil.h"
+#include "app/logic/DupRules.h"
 
 template <class OlRec>
 struct DupKind;

@@ -2,9 +2,9 @@
 // under many criteria sets and both case settings, both must leave identical DupMark flags, Owner
 // links, duplicate lists and collection cursors.
 
-#include "app/FastDupScan.h"
-#include "app/Apputil.h"
-#include "app/DupRules.h"
+#include "app/logic/FastDupScan.h"
+#include "app/logic/Apputil.h"
+#include "app/logic/DupRules.h"
 
 #include <gtest/gtest.h>
 

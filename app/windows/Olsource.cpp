@@ -1,10 +1,10 @@
-#include "app/Olsource.h"
+#include "app/windows/Olsource.h"
 
 #include "ui_Olsource.h"
 
-#include "app/Apputil.h"
-#include "app/BusyState.h"
-#include "app/Main.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/BusyState.h"
+#include "app/windows/Main.h"
 #include "common/misc/TextCut.h"
 
 #include <QPalette>

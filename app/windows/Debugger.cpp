@@ -1,9 +1,9 @@
-#include "app/Debugger.h"
+#include "app/windows/Debugger.h"
 
 #include "ui_Debugger.h"
 
-#include "app/Apputil.h"
-#include "app/Main.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Main.h"
 #include "common/misc/CxDebugUtil.h"
 #include "common/misc/WinUtil.h"
 #include "resources/BlueGlass.h"

@@ -1,6 +1,6 @@
-#include "app/Apputil.h"
+#include "app/logic/Apputil.h"
 
-#include "app/DupRules.h"
+#include "app/logic/DupRules.h"
 #include "common/misc/CxDebugUtil.h"
 #include "common/misc/CxIniUtil.h"
 #include "common/misc/DataFolder.h"

@@ -1,9 +1,9 @@
-#include "app/Dump.h"
+#include "app/windows/Dump.h"
 
 #include "ui_Dump.h"
 
-#include "app/Debugger.h"
-#include "app/Main.h"
+#include "app/windows/Debugger.h"
+#include "app/windows/Main.h"
 #include "common/misc/WinUtil.h"
 #include "resources/BlueGlass.h"
 #include "resources/SkinForm.h"

@@ -1,9 +1,9 @@
-#include "app/Dupoption.h"
+#include "app/windows/Dupoption.h"
 
 #include "ui_Dupoption.h"
 
-#include "app/Apputil.h"
-#include "app/Main.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Main.h"
 #include "resources/BlueGlass.h"
 #include "resources/SkinForm.h"
 

@@ -1,8 +1,8 @@
-#include "app/Datedetail.h"
+#include "app/windows/Datedetail.h"
 
 #include "ui_Datedetail.h"
 
-#include "app/DetailForm.h"
+#include "app/windows/DetailForm.h"
 #include "common/misc/CxDateTime.h"
 #include "common/records/RecordBuilder.h"
 

@@ -1,5 +1,5 @@
-#include "app/Apputil.h"
-#include "app/DupRules.h"
+#include "app/logic/Apputil.h"
+#include "app/logic/DupRules.h"
 #include "common/outlook/OlAddr.h"
 #include "common/outlook/OlDate.h"
 #include "common/outlook/OlNote.h"

@@ -1,4 +1,4 @@
-#include "app/Apputil.h"
+#include "app/logic/Apputil.h"
 
 #include "TempFolder.h"
 #include "common/misc/CxIniUtil.h"

@@ -1,4 +1,4 @@
-#include "app/Apputil.h"
+#include "app/logic/Apputil.h"
 #include "common/outlook/OlComm.h"
 #include "platform/com/ClassRegistry.h"
 

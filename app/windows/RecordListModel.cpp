@@ -1,4 +1,4 @@
-#include "app/RecordListModel.h"
+#include "app/windows/RecordListModel.h"
 
 RecordListModel::RecordListModel(const RecordColumn* columns, int columnCount, CellText cellText,
                                  QObject* parent)

@@ -1,4 +1,4 @@
-#include "app/DetailForm.h"
+#include "app/windows/DetailForm.h"
 
 #include "common/misc/CxAssert.h"
 #include "resources/BlueGlass.h"

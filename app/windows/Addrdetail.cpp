@@ -1,8 +1,8 @@
-#include "app/Addrdetail.h"
+#include "app/windows/Addrdetail.h"
 
 #include "ui_Addrdetail.h"
 
-#include "app/DetailForm.h"
+#include "app/windows/DetailForm.h"
 #include "common/misc/CxDateTime.h"
 #include "common/misc/WinUtil.h"
 #include "common/records/PimRecords.h"
