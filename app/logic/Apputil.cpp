@@ -1,6 +1,8 @@
 #include "app/logic/Apputil.h"
 
+#include "app/logic/DupCriteria.h"
 #include "app/logic/DupRules.h"
+#include "app/logic/KindTraits.h"
 #include "common/misc/CxDebugUtil.h"
 #include "common/misc/CxIniUtil.h"
 #include "common/misc/DataFolder.h"
@@ -40,50 +42,67 @@ constexpr OptionKey Number(const char* key, int AppOption::*field, int defaultVa
     return {key, nullptr, field, defaultValue};
 }
 
-// Every stored field, in the order of the record, which is also the order of the file.
-constexpr OptionKey kOptionKeys[] = {
+// The stored fields before the duplicate criteria, in the order of the file.
+constexpr OptionKey kLeadingKeys[] = {
     Flag("CaseSensitive", &AppOption::CaseSensitive, true),
     Number("AppFlag", &AppOption::AppFlag, APP_CONTACTS | APP_CALENDAR | APP_TASKS | APP_NOTES),
     Flag("AddrAll", &AppOption::AddrAll, true),
     Flag("DateAll", &AppOption::DateAll, true),
     Flag("TaskAll", &AppOption::TaskAll, true),
     Flag("NoteAll", &AppOption::NoteAll, true),
+};
 
-    Flag("AddrFirstName", &AppOption::AddrFirstName, true),
-    Flag("AddrMiddleName", &AppOption::AddrMiddleName, true),
-    Flag("AddrLastName", &AppOption::AddrLastName, true),
-    Flag("AddrEmail1", &AppOption::AddrEmail1, true),
-    Flag("AddrEmail2", &AppOption::AddrEmail2, false),
-    Flag("AddrEmail3", &AppOption::AddrEmail3, false),
-    Flag("AddrBusiPhone", &AppOption::AddrBusiPhone, false),
-    Flag("AddrHomePhone", &AppOption::AddrHomePhone, false),
-    Flag("AddrBusiAddr", &AppOption::AddrBusiAddr, false),
-    Flag("AddrHomeAddr", &AppOption::AddrHomeAddr, false),
-    Flag("AddrMobilePhone", &AppOption::AddrMobilePhone, false),
-    Flag("AddrCompany", &AppOption::AddrCompany, false),
-    Flag("AddrTitle", &AppOption::AddrTitle, false),
-    Flag("AddrFax", &AppOption::AddrFax, false),
-
-    Flag("DateDesc", &AppOption::DateDesc, true),
-    Flag("DateStartTime", &AppOption::DateStartTime, true),
-    Flag("DateEndTime", &AppOption::DateEndTime, true),
-    Flag("DateAllDayEvent", &AppOption::DateAllDayEvent, true),
-    Flag("DateLocation", &AppOption::DateLocation, false),
-    Flag("DateNotes", &AppOption::DateNotes, false),
-    Flag("DateRepeat", &AppOption::DateRepeat, false),
-
-    Flag("TodoDesc", &AppOption::TodoDesc, true),
-    Flag("TodoPriority", &AppOption::TodoPriority, false),
-    Flag("TodoDueDate", &AppOption::TodoDueDate, false),
-    Flag("TodoNotes", &AppOption::TodoNotes, false),
-
-    Flag("MemoDesc", &AppOption::MemoDesc, true),
-    Flag("MemoNotes", &AppOption::MemoNotes, false),
-
+// ... and after them.
+constexpr OptionKey kTrailingKeys[] = {
     Flag("QuitRemind", &AppOption::QuitRemind, true),
     Flag("EnableDebug", &AppOption::EnableDebug, false),
     Number("LogLevel", &AppOption::LogLevel, 3),
     Flag("SubFolder", &AppOption::SubFolder, false),
+};
+
+// Hands every stored field, in the order of the file, to a visitor with
+//     Flag(key, bool AppOption::*field, bool defaultValue) and Number(key, int AppOption::*field, int)
+// the leading keys, each kind's criteria (KindCriteria) in the kinds' order, then the trailing keys.
+template <class Visitor> void ForEachOptionKey(Visitor&& visitor)
+{
+    auto visit = [&](const OptionKey& option) {
+        if (option.flag)
+            visitor.Flag(option.key, option.flag, option.defaultValue != 0);
+        else
+            visitor.Number(option.key, option.number, option.defaultValue);
+    };
+    for (const OptionKey& option : kLeadingKeys)
+        visit(option);
+    ForEachKind([&]<class OlRec>() {
+        for (const Criterion<OlRec>& criterion : KindCriteria<OlRec>::kRows)
+            visitor.Flag(criterion.key, criterion.option, criterion.defaultOn);
+    });
+    for (const OptionKey& option : kTrailingKeys)
+        visit(option);
+}
+
+struct ReadOption
+{
+    static void Flag(const char* key, bool AppOption::*field, bool defaultValue)
+    {
+        g_AppOption.*field = g_IniUtil.ReadBool(kOptionSection, key, defaultValue);
+    }
+    static void Number(const char* key, int AppOption::*field, int defaultValue)
+    {
+        g_AppOption.*field = g_IniUtil.ReadInt(kOptionSection, key, defaultValue);
+    }
+};
+
+struct WriteOption
+{
+    static void Flag(const char* key, bool AppOption::*field, bool)
+    {
+        g_IniUtil.WriteBool(kOptionSection, key, g_AppOption.*field);
+    }
+    static void Number(const char* key, int AppOption::*field, int)
+    {
+        g_IniUtil.WriteInt(kOptionSection, key, g_AppOption.*field);
+    }
 };
 
 } // namespace
@@ -91,24 +110,13 @@ constexpr OptionKey kOptionKeys[] = {
 void LoadAppOption()
 {
     g_AppOption = AppOption{};
-    for (const OptionKey& option : kOptionKeys) {
-        if (option.flag)
-            g_AppOption.*option.flag =
-                g_IniUtil.ReadBool(kOptionSection, option.key, option.defaultValue != 0);
-        else
-            g_AppOption.*option.number = g_IniUtil.ReadInt(kOptionSection, option.key, option.defaultValue);
-    }
+    ForEachOptionKey(ReadOption{});
 }
 
 void SaveAppOption()
 {
     // Write failures are not reported: the next run simply starts from the defaults again.
-    for (const OptionKey& option : kOptionKeys) {
-        if (option.flag)
-            g_IniUtil.WriteBool(kOptionSection, option.key, g_AppOption.*option.flag);
-        else
-            g_IniUtil.WriteInt(kOptionSection, option.key, g_AppOption.*option.number);
-    }
+    ForEachOptionKey(WriteOption{});
 }
 
 bool GetDataFolder(char* szPath)
@@ -133,14 +141,16 @@ template <class Adapter> auto DataMgrOf(Adapter* adapter) -> decltype(adapter->G
     return adapter ? adapter->GetDataMgr() : nullptr;
 }
 
-// The scans find each kind's collection and duplicate list through the globals above, so they
-// always see the objects of the current connection.
-const DupScanSources kOutlookScanSources = {
-    [] { return DataMgrOf(g_pAddrUtil); }, [] { return DataMgrOf(g_pDateUtil); },
-    [] { return DataMgrOf(g_pTaskUtil); }, [] { return DataMgrOf(g_pNoteUtil); },
-    [] { return g_pAddrDupList; },         [] { return g_pDateDupList; },
-    [] { return g_pTaskDupList; },         [] { return g_pNoteDupList; },
-};
+// Points the scans at each kind's collection and duplicate list through the globals above, so that
+// they always see the objects of the current connection.
+void PointScansAtOutlook()
+{
+    ForEachKind([]<class OlRec>() {
+        using Kind = KindTraits<OlRec>;
+        g_DupScanSources.*Kind::kScanMgr = [] { return DataMgrOf(Kind::Util()); };
+        g_DupScanSources.*Kind::kScanDupList = [] { return Kind::Dups(); };
+    });
+}
 
 template <class Adapter> void Destroy(Adapter*& adapter)
 {
@@ -184,42 +194,34 @@ bool ConnectOutlook()
         OlBaseUtil::SetPassword(nullptr);
     }
 
-    g_pAddrUtil = new (std::nothrow) OlAddrUtil(nullptr);
-    g_pDateUtil = new (std::nothrow) OlDateUtil(nullptr);
-    g_pTaskUtil = new (std::nothrow) OlTaskUtil(nullptr);
-    g_pNoteUtil = new (std::nothrow) OlNoteUtil(nullptr);
-    if (!g_pAddrUtil || !g_pDateUtil || !g_pTaskUtil || !g_pNoteUtil || !g_pAddrUtil->IsConnected() ||
-        !g_pDateUtil->IsConnected() || !g_pTaskUtil->IsConnected() || !g_pNoteUtil->IsConnected()) {
+    bool connected = true;
+    ForEachKind([&]<class OlRec>() {
+        auto*& adapter = KindTraits<OlRec>::Util();
+        adapter = new (std::nothrow) typename KindTraits<OlRec>::Adapter(nullptr);
+        connected = connected && adapter && adapter->IsConnected();
+    });
+    if (!connected) {
         ReleaseOutlook();
         return false;
     }
 
     const unsigned char includeSubFolders = g_AppOption.SubFolder ? 1 : 0;
-    g_pAddrUtil->SetIncludeSubFolders(includeSubFolders);
-    g_pDateUtil->SetIncludeSubFolders(includeSubFolders);
-    g_pTaskUtil->SetIncludeSubFolders(includeSubFolders);
-    g_pNoteUtil->SetIncludeSubFolders(includeSubFolders);
-
-    g_pAddrDupList = new (std::nothrow) CxList;
-    g_pDateDupList = new (std::nothrow) CxList;
-    g_pTaskDupList = new (std::nothrow) CxList;
-    g_pNoteDupList = new (std::nothrow) CxList;
-    if (!g_pAddrDupList || !g_pDateDupList || !g_pTaskDupList || !g_pNoteDupList) {
+    bool listsMade = true;
+    ForEachKind([&]<class OlRec>() {
+        KindTraits<OlRec>::Util()->SetIncludeSubFolders(includeSubFolders);
+        KindTraits<OlRec>::Dups() = new (std::nothrow) CxList;
+        listsMade = listsMade && KindTraits<OlRec>::Dups();
+    });
+    if (!listsMade) {
         ReleaseOutlook();
         return false;
     }
-    g_DupScanSources = kOutlookScanSources;
+    PointScansAtOutlook();
     return true;
 }
 
 void ReleaseOutlook()
 {
-    Destroy(g_pAddrUtil);
-    Destroy(g_pDateUtil);
-    Destroy(g_pTaskUtil);
-    Destroy(g_pNoteUtil);
-    Destroy(g_pAddrDupList);
-    Destroy(g_pDateDupList);
-    Destroy(g_pTaskDupList);
-    Destroy(g_pNoteDupList);
+    ForEachKind([]<class OlRec>() { Destroy(KindTraits<OlRec>::Util()); });
+    ForEachKind([]<class OlRec>() { Destroy(KindTraits<OlRec>::Dups()); });
 }

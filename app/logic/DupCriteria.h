@@ -1,106 +1,226 @@
 #pragma once
-// What each item kind's duplicate scan works on: where it finds its collection and duplicate list,
-// and which fields its set criteria compare. The reference scan's equality tests and the fast
-// scan's hashing both walk the same criteria, so they can never disagree on what is compared.
+// The duplicate criteria: one table per item kind, a row per criterion with its settings key, its
+// default, the criteria dialog's check box and the record fields it compares. The settings
+// (LoadAppOption, SaveAppOption), the dialog (TfmDupOption) and the scans all read these tables,
+// so a criterion is written once.
 //
-// VisitCriteria hands the compared fields of two records, pair by pair and in the order the
-// criteria are tested, to a visitor with
-//     bool Text(const char* p, const char* q), bool Date(DATE p, DATE q), bool Number(int p, int q)
-// and stops at the first pair for which the visitor returns false; it returns false then.
+// A scan compares under a CriteriaSnapshot: the compared fields of the criteria set when it starts,
+// in the order they are tested. The reference scan's equality test and the fast scan's hash both
+// walk the same snapshot, so they can never disagree on what is compared.
 
 #include "app/logic/Apputil.h"
-#include "app/logic/DupRules.h"
+#include "common/records/PimRecords.h"
 
-template <class OlRec>
-struct DupKind;
+#include <array>
+#include <cstddef>
+#include <span>
+#include <type_traits>
 
-template <>
-struct DupKind<OlAddrRec>
+// How a compared field's two values are told equal.
+enum class FieldType
 {
-    static CommAddrMgr* DataMgr() { return g_DupScanSources.AddrMgr ? g_DupScanSources.AddrMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.AddrDupList ? g_DupScanSources.AddrDupList() : nullptr; }
-
-    template <class Visitor>
-    static bool VisitCriteria(const OlAddrRec& p, const OlAddrRec& q, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        return (!o.AddrFirstName || v.Text(p.FirstName, q.FirstName)) &&
-               (!o.AddrMiddleName || v.Text(p.MiddleName, q.MiddleName)) &&
-               (!o.AddrLastName || v.Text(p.LastName, q.LastName)) &&
-               (!o.AddrEmail1 || v.Text(p.Email1Address, q.Email1Address)) &&
-               (!o.AddrEmail2 || v.Text(p.Email2Address, q.Email2Address)) &&
-               (!o.AddrEmail3 || v.Text(p.Email3Address, q.Email3Address)) &&
-               (!o.AddrBusiPhone || v.Text(p.BusinessTelephoneNumber, q.BusinessTelephoneNumber)) &&
-               (!o.AddrHomePhone || (v.Text(p.HomeTelephoneNumber, q.HomeTelephoneNumber) &&
-                                     v.Text(p.Home2TelephoneNumber, q.Home2TelephoneNumber))) &&
-               (!o.AddrBusiAddr || (v.Text(p.BusinessAddressCountry, q.BusinessAddressCountry) &&
-                                    v.Text(p.BusinessAddressState, q.BusinessAddressState) &&
-                                    v.Text(p.BusinessAddressCity, q.BusinessAddressCity) &&
-                                    v.Text(p.BusinessAddressStreet, q.BusinessAddressStreet) &&
-                                    v.Text(p.BusinessAddressPostalCode, q.BusinessAddressPostalCode) &&
-                                    v.Text(p.BusinessAddressPostOfficeBox, q.BusinessAddressPostOfficeBox))) &&
-               (!o.AddrHomeAddr || (v.Text(p.HomeAddressCountry, q.HomeAddressCountry) &&
-                                    v.Text(p.HomeAddressState, q.HomeAddressState) &&
-                                    v.Text(p.HomeAddressCity, q.HomeAddressCity) &&
-                                    v.Text(p.HomeAddressStreet, q.HomeAddressStreet) &&
-                                    v.Text(p.HomeAddressPostalCode, q.HomeAddressPostalCode) &&
-                                    v.Text(p.HomeAddressPostOfficeBox, q.HomeAddressPostOfficeBox))) &&
-               (!o.AddrMobilePhone || v.Text(p.MobileTelephoneNumber, q.MobileTelephoneNumber)) &&
-               (!o.AddrCompany || v.Text(p.CompanyName, q.CompanyName)) &&
-               (!o.AddrTitle || v.Text(p.JobTitle, q.JobTitle)) &&
-               (!o.AddrFax ||
-                (v.Text(p.BusinessFaxNumber, q.BusinessFaxNumber) && v.Text(p.HomeFaxNumber, q.HomeFaxNumber)));
-    }
+    Text,   // a char array, by CompareText
+    Date,   // a DATE, by value
+    Number, // an int, by value
+    Flag,   // a FlagByte, by value
 };
 
-template <>
-struct DupKind<OlDateRec>
+// One compared field of an Outlook item record of type OlRec: its type and where it lies.
+template <class OlRec> struct ComparedField
 {
-    static CommDateMgr* DataMgr() { return g_DupScanSources.DateMgr ? g_DupScanSources.DateMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.DateDupList ? g_DupScanSources.DateDupList() : nullptr; }
-
-    template <class Visitor>
-    static bool VisitCriteria(const OlDateRec& p, const OlDateRec& q, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        return (!o.DateDesc || v.Text(p.Subject, q.Subject)) && (!o.DateStartTime || v.Date(p.Start, q.Start)) &&
-               (!o.DateEndTime || v.Date(p.End, q.End)) &&
-               (!o.DateAllDayEvent || v.Number(p.AllDayEvent, q.AllDayEvent)) &&
-               (!o.DateLocation || v.Text(p.Location, q.Location)) && (!o.DateNotes || v.Text(p.Body, q.Body)) &&
-               // The day of the month is not part of the repeat rule's comparison.
-               (!o.DateRepeat ||
-                (v.Number(p.RecurrenceType, q.RecurrenceType) && v.Number(p.Interval, q.Interval) &&
-                 v.Number(p.DayOfWeekMask, q.DayOfWeekMask) && v.Number(p.Instance, q.Instance) &&
-                 v.Number(p.MonthOfYear, q.MonthOfYear) && v.Date(p.PatternEndDate, q.PatternEndDate)));
-    }
+    FieldType type;
+    const void* (*at)(const OlRec& rec);
 };
 
-template <>
-struct DupKind<OlTaskRec>
+namespace criteria_detail {
+template <class Member> struct MemberOf;
+template <class Record, class Value> struct MemberOf<Value Record::*>
 {
-    static CommTaskMgr* DataMgr() { return g_DupScanSources.TaskMgr ? g_DupScanSources.TaskMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.TaskDupList ? g_DupScanSources.TaskDupList() : nullptr; }
-
-    template <class Visitor>
-    static bool VisitCriteria(const OlTaskRec& p, const OlTaskRec& q, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        return (!o.TodoDesc || v.Text(p.Subject, q.Subject)) &&
-               (!o.TodoPriority || v.Number(p.Importance, q.Importance)) &&
-               (!o.TodoDueDate || v.Date(p.DueDate, q.DueDate)) && (!o.TodoNotes || v.Text(p.Body, q.Body));
-    }
+    using Class = Record;
+    using Type = Value;
 };
 
-template <>
-struct DupKind<OlNoteRec>
+// The field's type follows from the member's own type, so a table row cannot mistake one.
+template <auto Member> constexpr ComparedField<typename MemberOf<decltype(Member)>::Class> Compared()
 {
-    static CommNoteMgr* DataMgr() { return g_DupScanSources.NoteMgr ? g_DupScanSources.NoteMgr() : nullptr; }
-    static CxList* DupList() { return g_DupScanSources.NoteDupList ? g_DupScanSources.NoteDupList() : nullptr; }
-
-    template <class Visitor>
-    static bool VisitCriteria(const OlNoteRec& p, const OlNoteRec& q, Visitor& v)
-    {
-        const AppOption& o = g_AppOption;
-        return (!o.MemoDesc || v.Text(p.Subject, q.Subject)) && (!o.MemoNotes || v.Text(p.Body, q.Body));
+    using OlRec = typename MemberOf<decltype(Member)>::Class;
+    using Value = typename MemberOf<decltype(Member)>::Type;
+    constexpr auto at = [](const OlRec& rec) -> const void* { return &(rec.*Member); };
+    if constexpr (std::is_same_v<std::remove_extent_t<Value>, char> && std::is_array_v<Value>)
+        return {FieldType::Text, at};
+    else if constexpr (std::is_same_v<Value, DATE>)
+        return {FieldType::Date, at};
+    else if constexpr (std::is_same_v<Value, int>)
+        return {FieldType::Number, at};
+    else {
+        static_assert(std::is_same_v<Value, FlagByte>,
+                      "a compared field is a text, a date, an int or a flag");
+        return {FieldType::Flag, at};
     }
+}
+} // namespace criteria_detail
+
+// The compared fields of one criterion, all members of one record type:
+// Fields<&OlAddrRec::HomeFaxNumber, &OlAddrRec::BusinessFaxNumber>.
+template <auto First, auto... Rest>
+inline constexpr ComparedField<typename criteria_detail::MemberOf<decltype(First)>::Class> Fields[] = {
+    criteria_detail::Compared<First>(), criteria_detail::Compared<Rest>()...};
+
+// One duplicate criterion of the kind whose Outlook item record is OlRec.
+template <class OlRec> struct Criterion
+{
+    const char* key;         // in the settings section, the same as the AppOption field's name
+    bool AppOption::*option; // the field of g_AppOption that sets it
+    bool defaultOn;          // its value when the settings file does not have it
+    const char* box;         // the criteria dialog's check box
+    std::span<const ComparedField<OlRec>> fields;
+};
+
+// Each kind's criteria in the order they are tested, which is also their order in the settings file.
+template <class OlRec> struct KindCriteria;
+
+template <> struct KindCriteria<OlAddrRec>
+{
+    using R = OlAddrRec;
+    static constexpr Criterion<R> kRows[] = {
+        {"AddrFirstName", &AppOption::AddrFirstName, true, "cbAddrFirstName", Fields<&R::FirstName>},
+        {"AddrMiddleName", &AppOption::AddrMiddleName, true, "cbAddrMiddleName", Fields<&R::MiddleName>},
+        {"AddrLastName", &AppOption::AddrLastName, true, "cbAddrLastName", Fields<&R::LastName>},
+        {"AddrEmail1", &AppOption::AddrEmail1, true, "cbAddrEmail1", Fields<&R::Email1Address>},
+        {"AddrEmail2", &AppOption::AddrEmail2, false, "cbAddrEmail2", Fields<&R::Email2Address>},
+        {"AddrEmail3", &AppOption::AddrEmail3, false, "cbAddrEmail3", Fields<&R::Email3Address>},
+        {"AddrBusiPhone", &AppOption::AddrBusiPhone, false, "cbAddrBusiPhone",
+         Fields<&R::BusinessTelephoneNumber>},
+        {"AddrHomePhone", &AppOption::AddrHomePhone, false, "cbAddrHomePhone",
+         Fields<&R::HomeTelephoneNumber, &R::Home2TelephoneNumber>},
+        {"AddrBusiAddr", &AppOption::AddrBusiAddr, false, "cbAddrBusiAddr",
+         Fields<&R::BusinessAddressCountry, &R::BusinessAddressState, &R::BusinessAddressCity,
+                &R::BusinessAddressStreet, &R::BusinessAddressPostalCode, &R::BusinessAddressPostOfficeBox>},
+        {"AddrHomeAddr", &AppOption::AddrHomeAddr, false, "cbAddrHomeAddr",
+         Fields<&R::HomeAddressCountry, &R::HomeAddressState, &R::HomeAddressCity, &R::HomeAddressStreet,
+                &R::HomeAddressPostalCode, &R::HomeAddressPostOfficeBox>},
+        {"AddrMobilePhone", &AppOption::AddrMobilePhone, false, "cbAddrMobilePhone",
+         Fields<&R::MobileTelephoneNumber>},
+        {"AddrCompany", &AppOption::AddrCompany, false, "cbAddrCompany", Fields<&R::CompanyName>},
+        {"AddrTitle", &AppOption::AddrTitle, false, "cbAddrTitle", Fields<&R::JobTitle>},
+        {"AddrFax", &AppOption::AddrFax, false, "cbAddrFax",
+         Fields<&R::BusinessFaxNumber, &R::HomeFaxNumber>},
+    };
+};
+
+template <> struct KindCriteria<OlDateRec>
+{
+    using R = OlDateRec;
+    static constexpr Criterion<R> kRows[] = {
+        {"DateDesc", &AppOption::DateDesc, true, "cbDateDesc", Fields<&R::Subject>},
+        {"DateStartTime", &AppOption::DateStartTime, true, "cbDateStartTime", Fields<&R::Start>},
+        {"DateEndTime", &AppOption::DateEndTime, true, "cbDateEndTime", Fields<&R::End>},
+        {"DateAllDayEvent", &AppOption::DateAllDayEvent, true, "cbDateAllDayEvent", Fields<&R::AllDayEvent>},
+        {"DateLocation", &AppOption::DateLocation, false, "cbDateLocation", Fields<&R::Location>},
+        {"DateNotes", &AppOption::DateNotes, false, "cbDateNotes", Fields<&R::Body>},
+        // The day of the month is not part of the repeat rule's comparison.
+        {"DateRepeat", &AppOption::DateRepeat, false, "cbDateRepeat",
+         Fields<&R::RecurrenceType, &R::Interval, &R::DayOfWeekMask, &R::Instance, &R::MonthOfYear,
+                &R::PatternEndDate>},
+    };
+};
+
+template <> struct KindCriteria<OlTaskRec>
+{
+    using R = OlTaskRec;
+    static constexpr Criterion<R> kRows[] = {
+        {"TodoDesc", &AppOption::TodoDesc, true, "cbTaskDesc", Fields<&R::Subject>},
+        {"TodoPriority", &AppOption::TodoPriority, false, "cbTaskPriority", Fields<&R::Importance>},
+        {"TodoDueDate", &AppOption::TodoDueDate, false, "cbTaskDueDate", Fields<&R::DueDate>},
+        {"TodoNotes", &AppOption::TodoNotes, false, "cbTaskNotes", Fields<&R::Body>},
+    };
+};
+
+template <> struct KindCriteria<OlNoteRec>
+{
+    using R = OlNoteRec;
+    static constexpr Criterion<R> kRows[] = {
+        {"MemoDesc", &AppOption::MemoDesc, true, "cbMemoDesc", Fields<&R::Subject>},
+        {"MemoNotes", &AppOption::MemoNotes, false, "cbMemoNotes", Fields<&R::Body>},
+    };
+};
+
+// The criteria of a kind as the scans compare them, taken from `option` when made: the compared
+// fields of every set criterion, in the order they are tested, and the case rule for texts.
+template <class OlRec> class CriteriaSnapshot
+{
+public:
+    explicit CriteriaSnapshot(const AppOption& option = g_AppOption) : m_caseSensitive(option.CaseSensitive)
+    {
+        // A field is kept as its place in the record, so that the scans' inner loops read it
+        // without a call.
+        static const OlRec probe{};
+        const auto* base = reinterpret_cast<const unsigned char*>(&probe);
+        for (const Criterion<OlRec>& criterion : KindCriteria<OlRec>::kRows)
+            if (option.*criterion.option)
+                for (const ComparedField<OlRec>& field : criterion.fields)
+                    m_fields[m_count++] = {
+                        field.type,
+                        static_cast<std::size_t>(static_cast<const unsigned char*>(field.at(probe)) - base)};
+    }
+
+    bool CaseSensitive() const { return m_caseSensitive; }
+
+    // Hands the compared fields of two records, pair by pair and in the order they are tested, to
+    // a visitor with
+    //     bool Text(const char* p, const char* q), bool Date(DATE p, DATE q), bool Number(int p, int q)
+    // and stops at the first pair for which the visitor returns false; false then.
+    template <class Visitor> bool Visit(const OlRec& p, const OlRec& q, Visitor& v) const
+    {
+        const auto* a = reinterpret_cast<const unsigned char*>(&p);
+        const auto* b = reinterpret_cast<const unsigned char*>(&q);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const Field& field = m_fields[i];
+            if (!VisitField(field.type, a + field.offset, b + field.offset, v))
+                return false;
+        }
+        return true;
+    }
+
+    // Asks for the cache lines of a record's compared fields ahead of their use.
+    void Prefetch(const OlRec& rec) const
+    {
+        const auto* a = reinterpret_cast<const unsigned char*>(&rec);
+        for (std::size_t i = 0; i < m_count; ++i)
+            __builtin_prefetch(a + m_fields[i].offset);
+    }
+
+private:
+    struct Field
+    {
+        FieldType type;
+        std::size_t offset;
+    };
+
+    static constexpr std::size_t FieldCount()
+    {
+        std::size_t count = 0;
+        for (const Criterion<OlRec>& criterion : KindCriteria<OlRec>::kRows)
+            count += criterion.fields.size();
+        return count;
+    }
+
+    template <class Visitor> static bool VisitField(FieldType type, const void* a, const void* b, Visitor& v)
+    {
+        switch (type) {
+        case FieldType::Text:
+            return v.Text(static_cast<const char*>(a), static_cast<const char*>(b));
+        case FieldType::Date:
+            return v.Date(*static_cast<const DATE*>(a), *static_cast<const DATE*>(b));
+        case FieldType::Number:
+            return v.Number(*static_cast<const int*>(a), *static_cast<const int*>(b));
+        case FieldType::Flag:
+            return v.Number(*static_cast<const FlagByte*>(a), *static_cast<const FlagByte*>(b));
+        }
+        return false;
+    }
+
+    bool m_caseSensitive;
+    std::array<Field, FieldCount()> m_fields{};
+    std::size_t m_count = 0;
 };

@@ -2,33 +2,24 @@
 
 #include "app/logic/Apputil.h"
 #include "app/logic/DupCriteria.h"
+#include "app/logic/KindTraits.h"
 
 #include <cstring>
 
 DupScanSources g_DupScanSources;
 
 namespace {
-template <class OlRec>
-using Kind = DupKind<OlRec>;
-
 // The equality of two records' compared fields: texts with CompareText, dates as exact values
 // (so a date that is not a number equals nothing), numbers by value.
 struct EqualFields
 {
-    bool Text(const char* p, const char* q) const { return CompareText(p, q) == 0; }
+    bool caseSensitive;
+    bool Text(const char* p, const char* q) const { return CompareText(p, q, caseSensitive) == 0; }
     bool Date(DATE p, DATE q) const { return p == q; }
     bool Number(int p, int q) const { return p == q; }
 };
 
-template <class OlRec>
-bool EqualRecords(const OlRec* p, const OlRec* q)
-{
-    EqualFields equal;
-    return p && q && Kind<OlRec>::VisitCriteria(*p, *q, equal);
-}
-
-template <class OlRec, class CommRec>
-OlRec* Reach(CommRec* rec)
+template <class OlRec, class CommRec> OlRec* Reach(CommRec* rec)
 {
     if (!rec || !rec->SrcData)
         return nullptr;
@@ -36,30 +27,7 @@ OlRec* Reach(CommRec* rec)
     return rec->SrcData;
 }
 
-template <class OlRec>
-OlRec* First()
-{
-    auto* mgr = Kind<OlRec>::DataMgr();
-    return mgr ? Reach<OlRec>(mgr->GetFirst()) : nullptr;
-}
-
-template <class OlRec>
-OlRec* Next()
-{
-    auto* mgr = Kind<OlRec>::DataMgr();
-    return mgr ? Reach<OlRec>(mgr->GetNext()) : nullptr;
-}
-
-template <class OlRec>
-void Seek(OlRec* rec)
-{
-    auto* mgr = Kind<OlRec>::DataMgr();
-    if (mgr && rec && rec->Owner)
-        mgr->Seek(rec->Owner);
-}
-
-template <class OlRec>
-bool IsNewerRecord(const OlRec* p, const OlRec* q)
+template <class OlRec> bool IsNewerRecord(const OlRec* p, const OlRec* q)
 {
     if (p->LastModificationTime > q->LastModificationTime)
         return true;
@@ -69,26 +37,52 @@ bool IsNewerRecord(const OlRec* p, const OlRec* q)
         return p->CreationTime > q->CreationTime;
     return p->CreationTime > q->LastModificationTime;
 }
+} // namespace
+
+template <class OlRec> OlRec* ReferenceScan<OlRec>::First()
+{
+    auto* mgr = ScanDataMgr<OlRec>();
+    return mgr ? Reach<OlRec>(mgr->GetFirst()) : nullptr;
+}
+
+template <class OlRec> OlRec* ReferenceScan<OlRec>::Next()
+{
+    auto* mgr = ScanDataMgr<OlRec>();
+    return mgr ? Reach<OlRec>(mgr->GetNext()) : nullptr;
+}
+
+template <class OlRec> void ReferenceScan<OlRec>::Seek(OlRec* rec)
+{
+    auto* mgr = ScanDataMgr<OlRec>();
+    if (mgr && rec && rec->Owner)
+        mgr->Seek(rec->Owner);
+}
 
 template <class OlRec>
-bool MarkGroupOf(OlRec* p)
+bool ReferenceScan<OlRec>::Equal(const OlRec* p, const OlRec* q, const CriteriaSnapshot<OlRec>& criteria)
+{
+    EqualFields equal{criteria.CaseSensitive()};
+    return p && q && criteria.Visit(*p, *q, equal);
+}
+
+template <class OlRec> bool ReferenceScan<OlRec>::MarkGroup(OlRec* p, const CriteriaSnapshot<OlRec>& criteria)
 {
     if (!p || (p->Flags & DupMark))
         return false;
-    CxList* dups = Kind<OlRec>::DupList();
+    DupListOf<OlRec> dups(ScanDupList<OlRec>());
     Seek(p);
     OlRec* r = p;
-    for (OlRec* q = Next<OlRec>(); q; q = Next<OlRec>()) {
-        if ((q->Flags & DupMark) || !EqualRecords(r, q))
+    for (OlRec* q = Next(); q; q = Next()) {
+        if ((q->Flags & DupMark) || !Equal(r, q, criteria))
             continue;
         if (IsNewer(r, q)) {
             q->Flags |= DupMark;
             if (dups)
-                dups->Add(q);
+                dups.Add(q);
         } else {
             r->Flags |= DupMark;
             if (dups)
-                dups->Add(r);
+                dups.Add(r);
             r = q;
         }
     }
@@ -96,26 +90,33 @@ bool MarkGroupOf(OlRec* p)
     return true;
 }
 
-template <class OlRec>
-bool Scan()
+template <class OlRec> bool ReferenceScan<OlRec>::Scan(const CriteriaSnapshot<OlRec>& criteria)
 {
-    CxList* dups = Kind<OlRec>::DupList();
-    if (!Kind<OlRec>::DataMgr() || !dups)
+    CxList* dups = ScanDupList<OlRec>();
+    if (!ScanDataMgr<OlRec>() || !dups)
         return false;
     dups->RemoveAll(false);
-    for (OlRec* p = First<OlRec>(); p; p = Next<OlRec>())
+    for (OlRec* p = First(); p; p = Next())
         p->Flags &= ~static_cast<std::uint32_t>(DupMark);
-    for (OlRec* p = First<OlRec>(); p; p = Next<OlRec>())
+    for (OlRec* p = First(); p; p = Next())
         if (!(p->Flags & DupMark))
-            MarkGroup(p);
+            MarkGroup(p, criteria);
     return true;
 }
 
-} // namespace
+template struct ReferenceScan<OlAddrRec>;
+template struct ReferenceScan<OlDateRec>;
+template struct ReferenceScan<OlTaskRec>;
+template struct ReferenceScan<OlNoteRec>;
 
 int CompareText(const char* a, const char* b)
 {
-    if (g_AppOption.CaseSensitive)
+    return CompareText(a, b, g_AppOption.CaseSensitive);
+}
+
+int CompareText(const char* a, const char* b, bool caseSensitive)
+{
+    if (caseSensitive)
         return std::strcmp(a, b);
     // Only a to z fold, as stricmp does in the "C" locale.
     auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
@@ -129,10 +130,22 @@ int CompareText(const char* a, const char* b)
     }
 }
 
-bool EqualAddr(const OlAddrRec* p, const OlAddrRec* q) { return EqualRecords(p, q); }
-bool EqualDate(const OlDateRec* p, const OlDateRec* q) { return EqualRecords(p, q); }
-bool EqualTask(const OlTaskRec* p, const OlTaskRec* q) { return EqualRecords(p, q); }
-bool EqualNote(const OlNoteRec* p, const OlNoteRec* q) { return EqualRecords(p, q); }
+bool EqualAddr(const OlAddrRec* p, const OlAddrRec* q)
+{
+    return ReferenceScan<OlAddrRec>::Equal(p, q, CriteriaSnapshot<OlAddrRec>());
+}
+bool EqualDate(const OlDateRec* p, const OlDateRec* q)
+{
+    return ReferenceScan<OlDateRec>::Equal(p, q, CriteriaSnapshot<OlDateRec>());
+}
+bool EqualTask(const OlTaskRec* p, const OlTaskRec* q)
+{
+    return ReferenceScan<OlTaskRec>::Equal(p, q, CriteriaSnapshot<OlTaskRec>());
+}
+bool EqualNote(const OlNoteRec* p, const OlNoteRec* q)
+{
+    return ReferenceScan<OlNoteRec>::Equal(p, q, CriteriaSnapshot<OlNoteRec>());
+}
 
 bool IsZeroDate(DATE date)
 {
@@ -141,30 +154,102 @@ bool IsZeroDate(DATE date)
     return date > -bound && date < bound;
 }
 
-bool IsNewer(const OlAddrRec* p, const OlAddrRec* q) { return IsNewerRecord(p, q); }
-bool IsNewer(const OlDateRec* p, const OlDateRec* q) { return IsNewerRecord(p, q); }
-bool IsNewer(const OlTaskRec* p, const OlTaskRec* q) { return IsNewerRecord(p, q); }
-bool IsNewer(const OlNoteRec* p, const OlNoteRec* q) { return IsNewerRecord(p, q); }
+bool IsNewer(const OlAddrRec* p, const OlAddrRec* q)
+{
+    return IsNewerRecord(p, q);
+}
+bool IsNewer(const OlDateRec* p, const OlDateRec* q)
+{
+    return IsNewerRecord(p, q);
+}
+bool IsNewer(const OlTaskRec* p, const OlTaskRec* q)
+{
+    return IsNewerRecord(p, q);
+}
+bool IsNewer(const OlNoteRec* p, const OlNoteRec* q)
+{
+    return IsNewerRecord(p, q);
+}
 
-OlAddrRec* FirstAddr() { return First<OlAddrRec>(); }
-OlAddrRec* NextAddr() { return Next<OlAddrRec>(); }
-void SeekAddr(OlAddrRec* rec) { Seek(rec); }
-OlDateRec* FirstDate() { return First<OlDateRec>(); }
-OlDateRec* NextDate() { return Next<OlDateRec>(); }
-void SeekDate(OlDateRec* rec) { Seek(rec); }
-OlTaskRec* FirstTask() { return First<OlTaskRec>(); }
-OlTaskRec* NextTask() { return Next<OlTaskRec>(); }
-void SeekTask(OlTaskRec* rec) { Seek(rec); }
-OlNoteRec* FirstNote() { return First<OlNoteRec>(); }
-OlNoteRec* NextNote() { return Next<OlNoteRec>(); }
-void SeekNote(OlNoteRec* rec) { Seek(rec); }
+OlAddrRec* FirstAddr()
+{
+    return ReferenceScan<OlAddrRec>::First();
+}
+OlAddrRec* NextAddr()
+{
+    return ReferenceScan<OlAddrRec>::Next();
+}
+void SeekAddr(OlAddrRec* rec)
+{
+    ReferenceScan<OlAddrRec>::Seek(rec);
+}
+OlDateRec* FirstDate()
+{
+    return ReferenceScan<OlDateRec>::First();
+}
+OlDateRec* NextDate()
+{
+    return ReferenceScan<OlDateRec>::Next();
+}
+void SeekDate(OlDateRec* rec)
+{
+    ReferenceScan<OlDateRec>::Seek(rec);
+}
+OlTaskRec* FirstTask()
+{
+    return ReferenceScan<OlTaskRec>::First();
+}
+OlTaskRec* NextTask()
+{
+    return ReferenceScan<OlTaskRec>::Next();
+}
+void SeekTask(OlTaskRec* rec)
+{
+    ReferenceScan<OlTaskRec>::Seek(rec);
+}
+OlNoteRec* FirstNote()
+{
+    return ReferenceScan<OlNoteRec>::First();
+}
+OlNoteRec* NextNote()
+{
+    return ReferenceScan<OlNoteRec>::Next();
+}
+void SeekNote(OlNoteRec* rec)
+{
+    ReferenceScan<OlNoteRec>::Seek(rec);
+}
 
-bool MarkGroup(OlAddrRec* p) { return MarkGroupOf(p); }
-bool MarkGroup(OlDateRec* p) { return MarkGroupOf(p); }
-bool MarkGroup(OlTaskRec* p) { return MarkGroupOf(p); }
-bool MarkGroup(OlNoteRec* p) { return MarkGroupOf(p); }
+bool MarkGroup(OlAddrRec* p)
+{
+    return ReferenceScan<OlAddrRec>::MarkGroup(p, CriteriaSnapshot<OlAddrRec>());
+}
+bool MarkGroup(OlDateRec* p)
+{
+    return ReferenceScan<OlDateRec>::MarkGroup(p, CriteriaSnapshot<OlDateRec>());
+}
+bool MarkGroup(OlTaskRec* p)
+{
+    return ReferenceScan<OlTaskRec>::MarkGroup(p, CriteriaSnapshot<OlTaskRec>());
+}
+bool MarkGroup(OlNoteRec* p)
+{
+    return ReferenceScan<OlNoteRec>::MarkGroup(p, CriteriaSnapshot<OlNoteRec>());
+}
 
-bool ScanAddr() { return Scan<OlAddrRec>(); }
-bool ScanDate() { return Scan<OlDateRec>(); }
-bool ScanTask() { return Scan<OlTaskRec>(); }
-bool ScanNote() { return Scan<OlNoteRec>(); }
+bool ScanAddr()
+{
+    return ReferenceScan<OlAddrRec>::Scan(CriteriaSnapshot<OlAddrRec>());
+}
+bool ScanDate()
+{
+    return ReferenceScan<OlDateRec>::Scan(CriteriaSnapshot<OlDateRec>());
+}
+bool ScanTask()
+{
+    return ReferenceScan<OlTaskRec>::Scan(CriteriaSnapshot<OlTaskRec>());
+}
+bool ScanNote()
+{
+    return ReferenceScan<OlNoteRec>::Scan(CriteriaSnapshot<OlNoteRec>());
+}

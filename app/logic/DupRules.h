@@ -26,9 +26,10 @@ struct DupScanSources
 
 extern DupScanSources g_DupScanSources;
 
-// 0 when the texts are equal: byte-wise when g_AppOption.CaseSensitive is set, else with only the
-// letters a to z folded to upper case.
+// 0 when the texts are equal: byte-wise when g_AppOption.CaseSensitive (or `caseSensitive`) is
+// set, else with only the letters a to z folded to upper case.
 int CompareText(const char* a, const char* b);
+int CompareText(const char* a, const char* b, bool caseSensitive);
 
 bool EqualAddr(const OlAddrRec* p, const OlAddrRec* q);
 bool EqualDate(const OlDateRec* p, const OlDateRec* q);
@@ -64,9 +65,25 @@ bool MarkGroup(OlDateRec* p);
 bool MarkGroup(OlTaskRec* p);
 bool MarkGroup(OlNoteRec* p);
 
-// Rebuild a kind's duplicate list and DupMark flags; false, changing nothing, when the kind's
-// adapter or duplicate list does not exist.
+// Rebuild a kind's duplicate list and DupMark flags under the criteria set when called; false,
+// changing nothing, when the kind's adapter or duplicate list does not exist.
 bool ScanAddr();
 bool ScanDate();
 bool ScanTask();
 bool ScanNote();
+
+// The same rules written once for every kind, for the scans and pages that are templates over the
+// Outlook item record type; the functions above are these for one kind. Instantiated for the four
+// Outlook item record types.
+template <class OlRec> class CriteriaSnapshot;
+
+template <class OlRec> struct ReferenceScan
+{
+    static OlRec* First();
+    static OlRec* Next();
+    static void Seek(OlRec* rec);
+    // Equal under the criteria of `criteria`; false when either record is missing.
+    static bool Equal(const OlRec* p, const OlRec* q, const CriteriaSnapshot<OlRec>& criteria);
+    static bool MarkGroup(OlRec* p, const CriteriaSnapshot<OlRec>& criteria);
+    static bool Scan(const CriteriaSnapshot<OlRec>& criteria);
+};

@@ -3,6 +3,7 @@
 #include "app/logic/Apputil.h"
 #include "app/logic/DupCriteria.h"
 #include "app/logic/DupRules.h"
+#include "app/logic/KindTraits.h"
 
 #include <bit>
 #include <cmath>
@@ -15,36 +16,6 @@
 #include <utility>
 
 namespace {
-// The reference scan's own pieces that the fast scan reuses: its equality test, for the records
-// whose hashes match, and the whole reference scan, for when memory runs short.
-template <class OlRec> struct Reference;
-template <> struct Reference<OlAddrRec>
-{
-    static bool Equal(const OlAddrRec* p, const OlAddrRec* q) { return EqualAddr(p, q); }
-    static bool Scan() { return ScanAddr(); }
-};
-template <> struct Reference<OlDateRec>
-{
-    static bool Equal(const OlDateRec* p, const OlDateRec* q) { return EqualDate(p, q); }
-    static bool Scan() { return ScanDate(); }
-};
-template <> struct Reference<OlTaskRec>
-{
-    static bool Equal(const OlTaskRec* p, const OlTaskRec* q) { return EqualTask(p, q); }
-    static bool Scan() { return ScanTask(); }
-};
-template <> struct Reference<OlNoteRec>
-{
-    static bool Equal(const OlNoteRec* p, const OlNoteRec* q) { return EqualNote(p, q); }
-    static bool Scan() { return ScanNote(); }
-};
-
-// One record's compared fields, as DupKind::VisitCriteria hands them out in pairs.
-template <class OlRec, class Visitor> void VisitFields(const OlRec* rec, Visitor& v)
-{
-    DupKind<OlRec>::VisitCriteria(*rec, *rec, v);
-}
-
 // A hash of the compared fields that agrees with the equality test: texts by their bytes (a to z
 // folded to upper case when the comparison ignores case), dates by value with both zeros alike,
 // numbers by value. A NaN date equals nothing, not even itself, so such a record is left ungrouped.
@@ -125,26 +96,6 @@ private:
     std::uint64_t m_hash = 0x243f6a8885a308d3ULL;
 };
 
-// Asks for the cache lines of a record's compared fields ahead of their use.
-struct CriteriaPrefetch
-{
-    static bool Text(const char* text, const char*)
-    {
-        __builtin_prefetch(text);
-        return true;
-    }
-    static bool Date(const DATE& date, const DATE&)
-    {
-        __builtin_prefetch(&date);
-        return true;
-    }
-    template <class Integer> static bool Number(const Integer& value, const Integer&)
-    {
-        __builtin_prefetch(&value);
-        return true;
-    }
-};
-
 // The records of a large collection lie kilobytes apart, so nearly every first touch of one misses
 // the caches. The walk therefore runs as a pipeline (see Walk) in which each record's memory is
 // asked for kAhead steps before it is read: the common record, the compared fields, the hash's
@@ -174,9 +125,10 @@ template <class T> std::unique_ptr<T[]> TryAllocate(std::size_t count)
 template <class OlRec> class FastScanner
 {
 public:
-    using Kind = DupKind<OlRec>;
-    using Mgr = std::remove_pointer_t<decltype(Kind::DataMgr())>;
-    using CommRec = std::remove_pointer_t<decltype(std::declval<Mgr&>().GetFirst())>;
+    using Mgr = typename KindTraits<OlRec>::DataMgr;
+    using CommRec = typename KindTraits<OlRec>::CommRec;
+
+    explicit FastScanner(const CriteriaSnapshot<OlRec>& criteria) : m_criteria(criteria) {}
 
     // Sizes everything for the whole collection before anything changes; false when the memory is
     // not there.
@@ -217,8 +169,7 @@ private:
             return false;
         rec->Owner = comm;
         m_entries[i] = rec;
-        CriteriaPrefetch ahead;
-        VisitFields(rec, ahead);
+        m_criteria.Prefetch(*rec);
         __builtin_prefetch(&rec->Flags, 1);
         return true;
     }
@@ -228,7 +179,7 @@ private:
         OlRec* rec = Rec(i);
         rec->Flags &= ~static_cast<std::uint32_t>(DupMark);
         CriteriaHash hash(foldCase);
-        VisitFields(rec, hash);
+        m_criteria.Visit(*rec, *rec, hash);
         if (hash.Ungrouped()) {
             m_next[i] = kUngrouped;
             return;
@@ -248,10 +199,8 @@ private:
         if (h == kUngrouped)
             return;
         const Slot& slot = m_table[SlotOf(h)];
-        if (slot.last != kEmptySlot && slot.hash == h) {
-            CriteriaPrefetch ahead;
-            VisitFields(Rec(slot.last), ahead);
-        }
+        if (slot.last != kEmptySlot && slot.hash == h)
+            m_criteria.Prefetch(*Rec(slot.last));
     }
 
     // Puts the i-th record into its group: the group of an equal record seen before, else a new one.
@@ -271,7 +220,7 @@ private:
                 m_next[i] = kGroupStart | kNone;
                 return;
             }
-            if (slot.hash == h && Reference<OlRec>::Equal(Rec(slot.last), Rec(i))) {
+            if (slot.hash == h && ReferenceScan<OlRec>::Equal(Rec(slot.last), Rec(i), m_criteria)) {
                 m_next[slot.last] = (m_next[slot.last] & kGroupStart) | index;
                 m_next[i] = kNone;
                 slot.last = index;
@@ -304,7 +253,7 @@ private:
         const std::size_t tableSize = std::size_t{1} << m_tableBits;
         for (std::size_t i = 0; i < tableSize; ++i)
             m_table[i] = Slot{kEmptySlot, 0};
-        const bool foldCase = !g_AppOption.CaseSensitive;
+        const bool foldCase = !m_criteria.CaseSensitive();
 
         m_walked = static_cast<std::size_t>(m_mgr->GetCount());
         for (std::size_t t = 0; t < m_walked + 4 * kAhead; ++t) {
@@ -368,6 +317,7 @@ private:
         }
     }
 
+    const CriteriaSnapshot<OlRec>& m_criteria;
     Mgr* m_mgr = nullptr;
     // Per common record in walk order: the common record, then, once reached, its Outlook item record.
     std::unique_ptr<void*[]> m_entries;
@@ -377,21 +327,27 @@ private:
     std::size_t m_walked = 0;
 };
 
+} // namespace
+
 template <class OlRec> bool FastScan()
 {
-    using Kind = DupKind<OlRec>;
-    auto* mgr = Kind::DataMgr();
-    CxList* dups = Kind::DupList();
+    auto* mgr = ScanDataMgr<OlRec>();
+    CxList* dups = ScanDupList<OlRec>();
     if (!mgr || !dups)
         return false;
-    FastScanner<OlRec> scanner;
+    const CriteriaSnapshot<OlRec> criteria;
+    FastScanner<OlRec> scanner(criteria);
     if (!scanner.Prepare(mgr))
-        return Reference<OlRec>::Scan();
+        return ReferenceScan<OlRec>::Scan(criteria);
     dups->RemoveAll(false);
     scanner.Run(dups);
     return true;
 }
-} // namespace
+
+template bool FastScan<OlAddrRec>();
+template bool FastScan<OlDateRec>();
+template bool FastScan<OlTaskRec>();
+template bool FastScan<OlNoteRec>();
 
 bool FastScanAddr()
 {

@@ -3,8 +3,9 @@
 // ScanNote (every record's DupMark, the duplicate list's entries and their order, each walked
 // record's Owner) in expected linear time instead of quadratic.
 //
-// Records are grouped by a hash of the fields the set criteria compare; each group of equal records
-// is then replayed in walk order with IsNewer, groups in the order of their first record. The scans
+// The criteria are those set when the scan starts. Records are grouped by a hash of the fields the
+// set criteria compare; each group of equal records is then replayed in walk order with IsNewer,
+// groups in the order of their first record. The scans
 // reach their collection and duplicate list through g_DupScanSources, as the reference scans do,
 // and call each hook once.
 //
@@ -20,3 +21,6 @@ bool FastScanAddr();
 bool FastScanDate();
 bool FastScanTask();
 bool FastScanNote();
+
+// The same for the kind whose Outlook item record is OlRec; instantiated for the four kinds.
+template <class OlRec> bool FastScan();

@@ -3,6 +3,9 @@
 #include "ui_Dupoption.h"
 
 #include "app/logic/Apputil.h"
+#include "app/logic/DupCriteria.h"
+#include "app/logic/KindTraits.h"
+#include "app/windows/KindPages.h"
 #include "app/windows/Main.h"
 #include "resources/BlueGlass.h"
 #include "resources/SkinForm.h"
@@ -10,7 +13,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
-#include <span>
 
 namespace {
 
@@ -20,65 +22,6 @@ constexpr int kClientHeight = 366;
 // Modal results, numbered as the callers expect them.
 constexpr int kResultOK = 1;
 constexpr int kResultCancel = 2;
-
-// One check box and the criterion it edits.
-struct CriterionBox
-{
-    QCheckBox* Ui::TfmDupOption::*box;
-    bool AppOption::*criterion;
-};
-
-using Form = Ui::TfmDupOption;
-
-constexpr CriterionBox kAddrBoxes[] = {
-    {&Form::cbAddrFirstName, &AppOption::AddrFirstName},
-    {&Form::cbAddrMiddleName, &AppOption::AddrMiddleName},
-    {&Form::cbAddrLastName, &AppOption::AddrLastName},
-    {&Form::cbAddrBusiPhone, &AppOption::AddrBusiPhone},
-    {&Form::cbAddrHomePhone, &AppOption::AddrHomePhone},
-    {&Form::cbAddrEmail1, &AppOption::AddrEmail1},
-    {&Form::cbAddrEmail2, &AppOption::AddrEmail2},
-    {&Form::cbAddrEmail3, &AppOption::AddrEmail3},
-    {&Form::cbAddrBusiAddr, &AppOption::AddrBusiAddr},
-    {&Form::cbAddrHomeAddr, &AppOption::AddrHomeAddr},
-    {&Form::cbAddrMobilePhone, &AppOption::AddrMobilePhone},
-    {&Form::cbAddrCompany, &AppOption::AddrCompany},
-    {&Form::cbAddrTitle, &AppOption::AddrTitle},
-    {&Form::cbAddrFax, &AppOption::AddrFax},
-};
-constexpr CriterionBox kDateBoxes[] = {
-    {&Form::cbDateDesc, &AppOption::DateDesc},
-    {&Form::cbDateStartTime, &AppOption::DateStartTime},
-    {&Form::cbDateEndTime, &AppOption::DateEndTime},
-    {&Form::cbDateAllDayEvent, &AppOption::DateAllDayEvent},
-    {&Form::cbDateLocation, &AppOption::DateLocation},
-    {&Form::cbDateNotes, &AppOption::DateNotes},
-    {&Form::cbDateRepeat, &AppOption::DateRepeat},
-};
-constexpr CriterionBox kTaskBoxes[] = {
-    {&Form::cbTaskDesc, &AppOption::TodoDesc},
-    {&Form::cbTaskPriority, &AppOption::TodoPriority},
-    {&Form::cbTaskDueDate, &AppOption::TodoDueDate},
-    {&Form::cbTaskNotes, &AppOption::TodoNotes},
-};
-constexpr CriterionBox kNoteBoxes[] = {
-    {&Form::cbMemoDesc, &AppOption::MemoDesc},
-    {&Form::cbMemoNotes, &AppOption::MemoNotes},
-};
-
-// The four kinds in their order: the AppFlag bit that shows a kind, its tab and its boxes.
-struct KindCriteria
-{
-    int appFlag;
-    QWidget* Form::*tab;
-    std::span<const CriterionBox> boxes;
-};
-constexpr KindCriteria kKinds[] = {
-    {APP_CONTACTS, &Form::tAddr, kAddrBoxes},
-    {APP_CALENDAR, &Form::tDate, kDateBoxes},
-    {APP_TASKS, &Form::tTask, kTaskBoxes},
-    {APP_NOTES, &Form::tNote, kNoteBoxes},
-};
 
 } // namespace
 
@@ -103,31 +46,31 @@ TfmDupOption::~TfmDupOption() = default;
 
 bool TfmDupOption::UpdateData(bool save)
 {
-    const Form& ui = *m_ui;
-    for (const KindCriteria& kind : kKinds) {
-        const bool shown = (g_AppOption.AppFlag & kind.appFlag) != 0;
+    QWidget* firstShown = nullptr;
+    ForEachKind([&]<class OlRec>() {
+        QWidget* tab = findChild<QWidget*>(QString::fromLatin1(KindPages<OlRec>::kTab));
+        const bool shown = (g_AppOption.AppFlag & KindTraits<OlRec>::kAppFlag) != 0;
         if (!save)
-            m_ui->pFields->setTabVisible(m_ui->pFields->indexOf(ui.*kind.tab), shown);
+            m_ui->pFields->setTabVisible(m_ui->pFields->indexOf(tab), shown);
         if (!shown)
-            continue;
-        for (const CriterionBox& entry : kind.boxes) {
+            return;
+        if (!firstShown)
+            firstShown = tab;
+        for (const Criterion<OlRec>& criterion : KindCriteria<OlRec>::kRows) {
+            auto* box = findChild<QCheckBox*>(QString::fromLatin1(criterion.box));
             if (save)
-                g_AppOption.*entry.criterion = (ui.*entry.box)->isChecked();
+                g_AppOption.*criterion.option = box->isChecked();
             else
-                (ui.*entry.box)->setChecked(g_AppOption.*entry.criterion);
+                box->setChecked(g_AppOption.*criterion.option);
         }
-    }
+    });
     if (save) {
         g_AppOption.CaseSensitive = m_ui->cbCaseSensitive->isChecked();
     } else {
         m_ui->cbCaseSensitive->setChecked(g_AppOption.CaseSensitive);
         // Open on the first kind shown.
-        for (const KindCriteria& kind : kKinds) {
-            if (g_AppOption.AppFlag & kind.appFlag) {
-                m_ui->pFields->setCurrentWidget(ui.*kind.tab);
-                break;
-            }
-        }
+        if (firstShown)
+            m_ui->pFields->setCurrentWidget(firstShown);
     }
     return true;
 }

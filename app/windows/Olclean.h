@@ -30,7 +30,8 @@ private:
     void tmStartTimer();
     void AppendLine(const char* text);
     void FlushLog();
-    void DeleteEntry(int kind, void* rec);
+    template <class OlRec> void DeleteKind();
+    template <class OlRec> void DeleteEntry(OlRec* rec);
 
     const std::unique_ptr<Ui::TfmOLClean> m_ui;
     QTimer* m_tmStart;

@@ -2,13 +2,15 @@
 
 #include "ui_Oldata.h"
 
-#include "app/windows/Addrdetail.h"
 #include "app/logic/Apputil.h"
+#include "app/logic/DupRules.h"
+#include "app/logic/FastDupScan.h"
+#include "app/logic/KindTraits.h"
+#include "app/windows/Addrdetail.h"
 #include "app/windows/BusyState.h"
 #include "app/windows/Datedetail.h"
-#include "app/logic/DupRules.h"
 #include "app/windows/Dupoption.h"
-#include "app/logic/FastDupScan.h"
+#include "app/windows/KindPages.h"
 #include "app/windows/Main.h"
 #include "app/windows/Notedetail.h"
 #include "app/windows/RecordListModel.h"
@@ -28,156 +30,12 @@
 #include <unordered_set>
 #include <vector>
 
-// What the review page does the same way for every kind, and what differs: names, texts, columns,
-// and the kind's adapter, scan, walk and viewer.
-struct ReviewKind
-{
-    int flag;
-    const char* tab;
-    const char* list;
-    const char* allBox;
-    const char* countLabel;
-    const char* tabCaption;  // "Contacts", as in "Contacts (%d Dups)"
-    const char* countFormat; // "%d Contact records in total"
-    const char* readingText; // the step label while the kind is read
-    const RecordColumn* columns;
-    int columnCount;
-    RecordListModel::CellText cellText;
-    OlBaseUtil* (*adapter)();
-    int (*recordCount)();
-    bool (*scan)();
-    CxList* (*dupList)();
-    void* (*first)();
-    void* (*next)();
-    std::uint32_t& (*flags)(void* rec);
-    void (*openViewer)(QWidget* owner, void* rec);
-};
-
 namespace {
 
 template <class Util> int RecordCount(Util* util)
 {
     return util && util->GetDataMgr() ? util->GetDataMgr()->GetCount() : 0;
 }
-
-template <class OlRec> std::uint32_t& FlagsOf(void* rec)
-{
-    return static_cast<OlRec*>(rec)->Flags;
-}
-
-// Opens a kind's viewer on the common record that holds `rec`.
-template <class Viewer, class OlRec> void OpenViewer(QWidget* owner, void* rec)
-{
-    auto* commRec = static_cast<OlRec*>(rec)->Owner;
-    if (!commRec)
-        return;
-    Viewer viewer(owner);
-    viewer.SetRecord(commRec);
-    Modal::Exec(viewer);
-}
-
-QString Text(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-QString Text(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-constexpr RecordColumn kAddrColumns[] = {{"First Name", 80},      {"Last Name", 80},     {"Email 1", 100},
-                                         {"Business Phone", 100}, {"Mobile Phone", 100}, {"Company", 100}};
-constexpr RecordColumn kDateColumns[] = {
-    {"Subject", 200}, {"Start Time", 80}, {"End Time", 80}, {"All Day Event", 100}, {"Location", 150}};
-constexpr RecordColumn kTaskColumns[] = {
-    {"Subject", 200}, {"Importance", 80}, {"Due Date", 80}, {"Body", 240}};
-constexpr RecordColumn kNoteColumns[] = {{"Notes", 600}};
-
-QString AddrCell(const void* record, int column)
-{
-    const auto* rec = static_cast<const OlAddrRec*>(record);
-    switch (column) {
-    case 0:
-        return Text(rec->FirstName);
-    case 1:
-        return Text(rec->LastName);
-    case 2:
-        return Text(rec->Email1Address);
-    case 3:
-        return Text(rec->BusinessTelephoneNumber);
-    case 4:
-        return Text(rec->MobileTelephoneNumber);
-    case 5:
-        return Text(rec->CompanyName);
-    default:
-        return QString();
-    }
-}
-
-QString DateCell(const void* record, int column)
-{
-    const auto* rec = static_cast<const OlDateRec*>(record);
-    switch (column) {
-    case 0:
-        return Text(rec->Subject);
-    case 1:
-        return Text(OleTimeText(rec->Start));
-    case 2:
-        return Text(OleTimeText(rec->End));
-    case 3:
-        return Text(YesNoText(rec->AllDayEvent));
-    case 4:
-        return Text(rec->Location);
-    default:
-        return QString();
-    }
-}
-
-QString TaskCell(const void* record, int column)
-{
-    const auto* rec = static_cast<const OlTaskRec*>(record);
-    switch (column) {
-    case 0:
-        return Text(rec->Subject);
-    case 1:
-        return Text(ImportanceLabel(rec));
-    case 2:
-        return Text(OleDateText(rec->DueDate));
-    case 3:
-        return Text(rec->Body);
-    default:
-        return QString();
-    }
-}
-
-QString NoteCell(const void* record, int column)
-{
-    const auto* rec = static_cast<const OlNoteRec*>(record);
-    return column == 0 ? Text(rec->Subject) : QString();
-}
-
-const ReviewKind kKinds[4] = {
-    {APP_CONTACTS, "tAddr", "lvAddr", "cbAddrAll", "lblAddrCount", "Contacts", "%d Contact records in total",
-     "Reading contacts", kAddrColumns, 6, AddrCell, [] { return static_cast<OlBaseUtil*>(g_pAddrUtil); },
-     [] { return RecordCount(g_pAddrUtil); }, FastScanAddr, [] { return g_pAddrDupList; },
-     [] { return static_cast<void*>(FirstAddr()); }, [] { return static_cast<void*>(NextAddr()); },
-     FlagsOf<OlAddrRec>, OpenViewer<TfmAddrDetail, OlAddrRec>},
-    {APP_CALENDAR, "tDate", "lvDate", "cbDateAll", "lblDateCount", "Calendar", "%d Calendar records in total",
-     "Reading calendar items", kDateColumns, 5, DateCell,
-     [] { return static_cast<OlBaseUtil*>(g_pDateUtil); }, [] { return RecordCount(g_pDateUtil); },
-     FastScanDate, [] { return g_pDateDupList; }, [] { return static_cast<void*>(FirstDate()); },
-     [] { return static_cast<void*>(NextDate()); }, FlagsOf<OlDateRec>, OpenViewer<TfmDateDetail, OlDateRec>},
-    {APP_TASKS, "tTask", "lvTask", "cbTaskAll", "lblTaskCount", "Tasks", "%d Task records in total",
-     "Reading tasks", kTaskColumns, 4, TaskCell, [] { return static_cast<OlBaseUtil*>(g_pTaskUtil); },
-     [] { return RecordCount(g_pTaskUtil); }, FastScanTask, [] { return g_pTaskDupList; },
-     [] { return static_cast<void*>(FirstTask()); }, [] { return static_cast<void*>(NextTask()); },
-     FlagsOf<OlTaskRec>, OpenViewer<TfmTodoDetail, OlTaskRec>},
-    {APP_NOTES, "tNote", "lvNote", "cbNoteAll", "lblNoteCount", "Notes", "%d Note records in total",
-     "Reading notes", kNoteColumns, 1, NoteCell, [] { return static_cast<OlBaseUtil*>(g_pNoteUtil); },
-     [] { return RecordCount(g_pNoteUtil); }, FastScanNote, [] { return g_pNoteDupList; },
-     [] { return static_cast<void*>(FirstNote()); }, [] { return static_cast<void*>(NextNote()); },
-     FlagsOf<OlNoteRec>, OpenViewer<TfmNoteDetail, OlNoteRec>},
-};
 
 // While a kind is read: what the step label says, refreshed as the items come in.
 const char* g_szReading = "";
@@ -199,19 +57,21 @@ TfmOLData::TfmOLData(QWidget* parent) : QWidget(parent), m_ui(new Ui::TfmOLData)
     m_ui->setupUi(this);
     setWindowFlags(Qt::Widget);
 
-    for (int kind = 0; kind < 4; ++kind) {
-        const ReviewKind& k = kKinds[kind];
-        m_lists[kind] = findChild<QTreeView*>(QString::fromLatin1(k.list));
-        m_allBoxes[kind] = findChild<QCheckBox*>(QString::fromLatin1(k.allBox));
-        m_models[kind] = new RecordListModel(k.columns, k.columnCount, k.cellText, this);
+    ForEachKind([this]<class OlRec>() {
+        using Pages = KindPages<OlRec>;
+        constexpr int kind = KindTraits<OlRec>::kIndex;
+        auto* model = new KindListModel<OlRec>(Pages::kColumns, Pages::Cell, this);
+        std::get<KindListModel<OlRec>*>(m_models) = model;
+        m_lists[kind] = findChild<QTreeView*>(QString::fromLatin1(Pages::kList));
+        m_allBoxes[kind] = findChild<QCheckBox*>(QString::fromLatin1(Pages::kAllBox));
         QTreeView* list = m_lists[kind];
-        list->setModel(m_models[kind]);
+        list->setModel(model);
         list->header()->setStretchLastSection(false);
-        for (int column = 0; column < k.columnCount; ++column)
-            list->setColumnWidth(column, k.columns[column].width);
-        connect(list, &QTreeView::doubleClicked, this, [this, kind] { lvDblClick(kind); });
-        connect(m_allBoxes[kind], &QCheckBox::clicked, this, [this, kind] { cbAllClick(kind); });
-    }
+        for (int column = 0; column < model->columnCount(); ++column)
+            list->setColumnWidth(column, model->Column(column).width);
+        connect(list, &QTreeView::doubleClicked, this, [this] { lvDblClick<OlRec>(); });
+        connect(m_allBoxes[kind], &QCheckBox::clicked, this, [this] { cbAllClick(kind); });
+    });
     connect(m_ui->btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
     connect(m_ui->btnSelAll, &QPushButton::clicked, this, [this] { btnSelAllClick(); });
     connect(m_ui->btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
@@ -222,35 +82,43 @@ TfmOLData::TfmOLData(QWidget* parent) : QWidget(parent), m_ui(new Ui::TfmOLData)
 
 TfmOLData::~TfmOLData() = default;
 
+RecordListModel* TfmOLData::ListModel(int kind) const
+{
+    RecordListModel* model = nullptr;
+    WithKind(kind, [&]<class OlRec>() { model = Model<OlRec>(); });
+    return model;
+}
+
 bool TfmOLData::UpdateData(bool save)
 {
     if (save) {
-        Leave();
+        ForEachKind([this]<class OlRec>() { Leave<OlRec>(); });
         return true;
     }
 
     BusyState busy;
     // The records the lists showed are about to be read again: no row may point at them meanwhile.
-    for (RecordListModel* model : m_models)
-        model->Fill({}, false);
-    for (int kind = 0; kind < 4; ++kind)
-        m_ui->pData->setTabVisible(kind, (g_AppOption.AppFlag & kKinds[kind].flag) != 0);
+    ForEachKind([this]<class OlRec>() { Model<OlRec>()->Fill({}, false); });
+    ForEachKind([this]<class OlRec>() {
+        m_ui->pData->setTabVisible(KindTraits<OlRec>::kIndex,
+                                   (g_AppOption.AppFlag & KindTraits<OlRec>::kAppFlag) != 0);
+    });
     m_ui->cbCase->setChecked(g_AppOption.CaseSensitive);
 
     OlBaseUtil::SetLoadProgress(ShowItemsRead);
-    for (int kind = 0; kind < 4; ++kind) {
-        if (!IsShown(kind))
-            continue;
-        OlBaseUtil* adapter = kKinds[kind].adapter();
+    ForEachKind([this]<class OlRec>() {
+        if (!IsShown(KindTraits<OlRec>::kIndex))
+            return;
+        OlBaseUtil* adapter = KindTraits<OlRec>::Util();
         if (!adapter)
-            continue;
-        g_szReading = kKinds[kind].readingText;
+            return;
+        g_szReading = KindPages<OlRec>::kReadingText;
         if (fmMain)
             fmMain->ShowProgress(QString::fromLatin1(g_szReading) + QStringLiteral(" ..."));
         BusyState::Pump();
         adapter->Clear();
         adapter->Load();
-    }
+    });
     OlBaseUtil::SetLoadProgress(nullptr);
     ScanAndFill();
     return true;
@@ -263,70 +131,69 @@ bool TfmOLData::IsShown(int kind) const
 
 void TfmOLData::ScanAndFill()
 {
-    for (int kind = 0; kind < 4; ++kind) {
-        if (IsShown(kind))
-            kKinds[kind].scan();
-    }
-    for (int kind = 0; kind < 4; ++kind) {
-        if (IsShown(kind))
-            FillList(kind, true);
-    }
+    ForEachKind([this]<class OlRec>() {
+        if (IsShown(KindTraits<OlRec>::kIndex))
+            FastScan<OlRec>();
+    });
+    ForEachKind([this]<class OlRec>() {
+        if (IsShown(KindTraits<OlRec>::kIndex))
+            FillList<OlRec>(true);
+    });
 }
 
-void TfmOLData::FillList(int kind, bool dupsOnly)
+template <class OlRec> void TfmOLData::FillList(bool dupsOnly)
 {
-    const ReviewKind& k = kKinds[kind];
-    CxList* dupList = k.dupList();
+    using Kind = KindTraits<OlRec>;
+    using Pages = KindPages<OlRec>;
+    const DupListOf<OlRec> dupList(Kind::Dups());
     if (!dupList)
         return;
 
-    std::vector<void*> records;
+    std::vector<OlRec*> records;
     if (dupsOnly) {
-        records.reserve(dupList->GetCount());
-        for (void* rec = dupList->GetFirst(); rec; rec = dupList->GetNext())
+        records.reserve(dupList.Count());
+        for (OlRec* rec = dupList.First(); rec; rec = dupList.Next())
             records.push_back(rec);
     } else {
-        records.reserve(static_cast<size_t>(k.recordCount()));
-        for (void* rec = k.first(); rec; rec = k.next())
+        records.reserve(static_cast<size_t>(RecordCount(Kind::Util())));
+        for (OlRec* rec = ReferenceScan<OlRec>::First(); rec; rec = ReferenceScan<OlRec>::Next())
             records.push_back(rec);
     }
-    m_models[kind]->Fill(std::move(records), dupsOnly);
+    Model<OlRec>()->Fill(records, dupsOnly);
 
-    const int dups = static_cast<int>(dupList->GetCount());
-    m_ui->pData->setTabText(kind, QStringLiteral("%1 (%2 %3)")
-                                      .arg(QString::fromLatin1(k.tabCaption))
-                                      .arg(dups)
-                                      .arg(dups > 1 ? QStringLiteral("Dups") : QStringLiteral("Dup")));
-    if (auto* label = findChild<QLabel*>(QString::fromLatin1(k.countLabel)))
-        label->setText(QString::asprintf(k.countFormat, k.recordCount()));
+    const int dups = static_cast<int>(dupList.Count());
+    m_ui->pData->setTabText(Kind::kIndex,
+                            QStringLiteral("%1 (%2 %3)")
+                                .arg(QString::fromLatin1(Pages::kTabCaption))
+                                .arg(dups)
+                                .arg(dups > 1 ? QStringLiteral("Dups") : QStringLiteral("Dup")));
+    if (auto* label = findChild<QLabel*>(QString::fromLatin1(Pages::kCountLabel)))
+        label->setText(QString::asprintf(Pages::kCountFormat, RecordCount(Kind::Util())));
 }
 
-void TfmOLData::Leave()
+template <class OlRec> void TfmOLData::Leave()
 {
-    for (int kind = 0; kind < 4; ++kind) {
-        if (!IsShown(kind))
+    if (!IsShown(KindTraits<OlRec>::kIndex))
+        return;
+    const DupListOf<OlRec> dupList(KindTraits<OlRec>::Dups());
+    // What the list holds, looked up in constant time: a list of 100,000 rows is left in one pass.
+    std::unordered_set<OlRec*> listed;
+    if (dupList) {
+        listed.reserve(dupList.Count());
+        for (OlRec* rec = dupList.First(); rec; rec = dupList.Next())
+            listed.insert(rec);
+    }
+    const KindListModel<OlRec>* model = Model<OlRec>();
+    for (int row = 0; row < model->Count(); ++row) {
+        OlRec* rec = model->At(row);
+        if (!rec)
             continue;
-        const ReviewKind& k = kKinds[kind];
-        CxList* dupList = k.dupList();
-        // What the list holds, looked up in constant time: a list of 100,000 rows is left in one pass.
-        std::unordered_set<void*> listed;
-        if (dupList) {
-            listed.reserve(dupList->GetCount());
-            for (void* rec = dupList->GetFirst(); rec; rec = dupList->GetNext())
-                listed.insert(rec);
-        }
-        const RecordListModel* model = m_models[kind];
-        for (int row = 0; row < model->Count(); ++row) {
-            void* rec = model->Record(row);
-            if (!rec)
-                continue;
-            if (model->IsTicked(row)) {
-                k.flags(rec) |= Selected;
-                if (dupList && listed.insert(rec).second)
-                    dupList->Add(rec);
-            } else {
-                k.flags(rec) &= ~static_cast<std::uint32_t>(Selected);
-            }
+        if (model->IsTicked(row)) {
+            rec->Flags |= Selected;
+            if (dupList && listed.insert(rec).second)
+                dupList.Add(rec);
+        } else {
+            rec->Flags &= ~static_cast<std::uint32_t>(Selected);
         }
     }
 }
@@ -339,18 +206,18 @@ void TfmOLData::btnRefreshClick()
 
 void TfmOLData::btnSelAllClick()
 {
-    for (int kind = 0; kind < 4; ++kind) {
-        if (IsShown(kind))
-            m_models[kind]->SetAllTicked(true);
-    }
+    ForEachKind([this]<class OlRec>() {
+        if (IsShown(KindTraits<OlRec>::kIndex))
+            Model<OlRec>()->SetAllTicked(true);
+    });
 }
 
 void TfmOLData::btnClearClick()
 {
-    for (int kind = 0; kind < 4; ++kind) {
-        if (IsShown(kind))
-            m_models[kind]->SetAllTicked(false);
-    }
+    ForEachKind([this]<class OlRec>() {
+        if (IsShown(KindTraits<OlRec>::kIndex))
+            Model<OlRec>()->SetAllTicked(false);
+    });
 }
 
 void TfmOLData::btnOptionClick()
@@ -374,14 +241,19 @@ void TfmOLData::cbCaseClick()
 void TfmOLData::cbAllClick(int kind)
 {
     BusyState busy;
-    FillList(kind, !m_allBoxes[kind]->isChecked());
+    WithKind(kind, [&]<class OlRec>() { FillList<OlRec>(!m_allBoxes[kind]->isChecked()); });
 }
 
-void TfmOLData::lvDblClick(int kind)
+template <class OlRec> void TfmOLData::lvDblClick()
 {
-    const QModelIndexList selected = m_lists[kind]->selectionModel()->selectedRows();
+    const QModelIndexList selected = m_lists[KindTraits<OlRec>::kIndex]->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    if (void* rec = m_models[kind]->Record(selected.first().row()))
-        kKinds[kind].openViewer(this, rec);
+    // The viewer shows the common record that holds the Outlook item record.
+    OlRec* rec = Model<OlRec>()->At(selected.first().row());
+    if (!rec || !rec->Owner)
+        return;
+    typename KindPages<OlRec>::Viewer viewer(this);
+    viewer.SetRecord(rec->Owner);
+    Modal::Exec(viewer);
 }

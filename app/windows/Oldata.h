@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <tuple>
 
 namespace Ui {
 class TfmOLData;
@@ -13,7 +14,11 @@ class TfmOLData;
 class QCheckBox;
 class QTreeView;
 class RecordListModel;
-struct ReviewKind;
+template <class OlRec> class KindListModel;
+struct OlAddrRec;
+struct OlDateRec;
+struct OlTaskRec;
+struct OlNoteRec;
 
 class TfmOLData : public QWidget
 {
@@ -28,7 +33,7 @@ public:
     bool UpdateData(bool save);
 
     // The rows of a kind's list (0 contacts, 1 calendar, 2 tasks, 3 notes), for tests.
-    RecordListModel* ListModel(int kind) const { return m_models[kind]; }
+    RecordListModel* ListModel(int kind) const;
 
 private:
     void btnRefreshClick();
@@ -37,15 +42,21 @@ private:
     void btnOptionClick();
     void cbCaseClick();
     void cbAllClick(int kind);
-    void lvDblClick(int kind);
+    template <class OlRec> void lvDblClick();
 
     bool IsShown(int kind) const;
     void ScanAndFill();
-    void FillList(int kind, bool dupsOnly);
-    void Leave();
+    template <class OlRec> void FillList(bool dupsOnly);
+    template <class OlRec> void Leave();
+    template <class OlRec> KindListModel<OlRec>* Model() const
+    {
+        return std::get<KindListModel<OlRec>*>(m_models);
+    }
 
     const std::unique_ptr<Ui::TfmOLData> m_ui;
-    RecordListModel* m_models[4] = {};
+    std::tuple<KindListModel<OlAddrRec>*, KindListModel<OlDateRec>*, KindListModel<OlTaskRec>*,
+               KindListModel<OlNoteRec>*>
+        m_models{};
     QTreeView* m_lists[4] = {};
     QCheckBox* m_allBoxes[4] = {};
 };

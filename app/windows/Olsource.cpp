@@ -4,6 +4,7 @@
 
 #include "app/logic/Apputil.h"
 #include "app/windows/BusyState.h"
+#include "app/windows/KindPages.h"
 #include "app/windows/Main.h"
 #include "common/misc/TextCut.h"
 
@@ -13,18 +14,14 @@
 
 namespace {
 
-// The item kinds' boxes and their bits of AppFlag.
-struct KindBox
+// Calls `visit` with each item kind's box and its bit of AppFlag.
+template <class Visit> void ForEachKindBox(const QWidget* page, Visit visit)
 {
-    QCheckBox* Ui::TfmOLSource::*box;
-    int flag;
-};
-constexpr KindBox kKindBoxes[] = {
-    {&Ui::TfmOLSource::cbAddr, APP_CONTACTS},
-    {&Ui::TfmOLSource::cbDate, APP_CALENDAR},
-    {&Ui::TfmOLSource::cbTask, APP_TASKS},
-    {&Ui::TfmOLSource::cbNote, APP_NOTES},
-};
+    ForEachKind([&]<class OlRec>() {
+        visit(page->findChild<QCheckBox*>(QString::fromLatin1(KindPages<OlRec>::kSourceBox)),
+              KindTraits<OlRec>::kAppFlag);
+    });
+}
 
 // Stores a typed text as UTF-8 in a 256-byte settings field, cut at a character boundary.
 void StoreText(char (&field)[256], const QString& text)
@@ -63,8 +60,8 @@ bool TfmOLSource::UpdateData(bool save)
             // The edits keep what they hold.
             CheckProfileButton(false);
         }
-        for (const KindBox& kind : kKindBoxes)
-            ((*m_ui).*kind.box)->setChecked((g_AppOption.AppFlag & kind.flag) != 0);
+        ForEachKindBox(this,
+                       [](QCheckBox* box, int flag) { box->setChecked((g_AppOption.AppFlag & flag) != 0); });
         m_ui->cbSubFolder->setChecked(g_AppOption.SubFolder);
         return true;
     }
@@ -83,10 +80,10 @@ bool TfmOLSource::UpdateData(bool save)
     }
 
     g_AppOption.AppFlag = 0;
-    for (const KindBox& kind : kKindBoxes) {
-        if (((*m_ui).*kind.box)->isChecked())
-            g_AppOption.AppFlag += kind.flag;
-    }
+    ForEachKindBox(this, [](QCheckBox* box, int flag) {
+        if (box->isChecked())
+            g_AppOption.AppFlag += flag;
+    });
     if (g_AppOption.AppFlag == 0) {
         ShowAppMessage(this, MSG_NO_APPLICATION, QMessageBox::Critical);
         return false;
@@ -146,12 +143,10 @@ void TfmOLSource::SetProfileEditsActive(bool active)
 
 void TfmOLSource::btnSelAllClick()
 {
-    for (const KindBox& kind : kKindBoxes)
-        ((*m_ui).*kind.box)->setChecked(true);
+    ForEachKindBox(this, [](QCheckBox* box, int) { box->setChecked(true); });
 }
 
 void TfmOLSource::btnClearClick()
 {
-    for (const KindBox& kind : kKindBoxes)
-        ((*m_ui).*kind.box)->setChecked(false);
+    ForEachKindBox(this, [](QCheckBox* box, int) { box->setChecked(false); });
 }

@@ -1,12 +1,11 @@
 #include "app/windows/RecordListModel.h"
 
-RecordListModel::RecordListModel(const RecordColumn* columns, int columnCount, CellText cellText,
-                                 QObject* parent)
-    : QAbstractTableModel(parent), m_columns(columns), m_columnCount(columnCount), m_cellText(cellText)
+RecordListModel::RecordListModel(std::span<const RecordColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_columns(columns)
 {
 }
 
-void RecordListModel::Fill(std::vector<void*> records, bool ticked)
+void RecordListModel::FillRows(std::vector<void*> records, bool ticked)
 {
     beginResetModel();
     m_records = std::move(records);
@@ -29,7 +28,7 @@ int RecordListModel::rowCount(const QModelIndex& parent) const
 
 int RecordListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_columnCount;
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const
@@ -37,7 +36,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= Count())
         return QVariant();
     if (role == Qt::DisplayRole)
-        return m_cellText(Record(index.row()), index.column());
+        return CellText(index.row(), index.column());
     if (role == Qt::CheckStateRole && index.column() == 0)
         return IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return QVariant();
@@ -64,7 +63,7 @@ Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columnCount)
-        return QString::fromLatin1(m_columns[section].caption);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+        return QString::fromLatin1(Column(section).caption);
     return QVariant();
 }
