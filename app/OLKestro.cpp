@@ -1,7 +1,7 @@
 // OLKestro, the Outlook Kestrin cleaner: program start and end.
 
-#include "app/Apputil.h"
-#include "app/Main.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Main.h"
 #include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
 

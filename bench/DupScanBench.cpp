@@ -6,9 +6,9 @@
 // "extra_bytes_per_record" is the peak of those bytes during a scan divided by the contact count.
 // A contact's record pair is about 18 KB: 200,000 contacts hold about 3.7 GB.
 
-#include "app/Apputil.h"
-#include "app/DupRules.h"
-#include "app/FastDupScan.h"
+#include "app/logic/Apputil.h"
+#include "app/logic/DupRules.h"
+#include "app/logic/FastDupScan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,17 +8,17 @@
 
 #include "BenchHome.h"
 
-#include "app/Apputil.h"
-#include "app/Main.h"
-#include "app/Olclean.h"
-#include "app/Oldata.h"
-#include "app/RecordListModel.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Main.h"
+#include "app/windows/Olclean.h"
+#include "app/windows/Oldata.h"
+#include "app/windows/RecordListModel.h"
 #include "common/misc/CxList.h"
 #include "common/outlook/OlAddr.h"
 
 #include <benchmark/benchmark.h>
 
-#include "app/LogView.h"
+#include "app/windows/LogView.h"
 #include <QCheckBox>
 #include <QPushButton>
 #include <QScrollBar>

@@ -29,6 +29,8 @@ set(rules
     "common/records: ${system} common/misc"
     "common/outlook: ${system} common/misc common/records"
     "app: ${system} common resources"
+    "app/logic: ${system} common"
+    "app/windows: ${system} common resources app/logic"
     "launcher: ${system} common/misc resources"
     "tools/pimstore: ${system} ${standin}")
 # The one place the cleaner meets the stand-in: the program registers it at start-up.

@@ -24,8 +24,8 @@ kestrin_windows_tests(test_common_records common/records RecordArenaTest.cpp Rec
                       DEPENDS kestrin_records kestrin_automation_objects)
 kestrin_windows_tests(test_common_outlook common/outlook OlAdapterTest.cpp OlCommTest.cpp
                       DEPENDS kestrin_outlook kestrin_automation_objects)
-kestrin_windows_tests(test_app app AdapterScanTest.cpp AppOptionTest.cpp DupRulesTest.cpp FastDupScanTest.cpp
-                      OutlookObjectsTest.cpp StartSequenceTest.cpp
+kestrin_windows_tests(test_app app/logic AdapterScanTest.cpp AppOptionTest.cpp CriteriaTableTest.cpp DupRulesTest.cpp
+                      FastDupScanTest.cpp OutlookObjectsTest.cpp StartSequenceTest.cpp
                       DEPENDS kestrin_app kestrin_automation_objects
                       SKIP AppOptionTest.FirstSaveWritesTheSectionWithEveryKeyInOrder
                            AppOptionTest.ProfileAndPasswordAreNeverStored

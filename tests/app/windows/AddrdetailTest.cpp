@@ -5,7 +5,7 @@
 #include "CleanerFixture.h"
 #include "DetailViewerTestUtil.h"
 
-#include "app/Addrdetail.h"
+#include "app/windows/Addrdetail.h"
 
 #include <QGroupBox>
 #include <QLabel>

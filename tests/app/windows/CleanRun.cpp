@@ -5,12 +5,12 @@
 //
 //     QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=... XDG_CONFIG_HOME=... olkestro_clean_run
 
-#include "app/Main.h"
+#include "app/windows/Main.h"
 #include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
 #include "resources/Modal.h"
 
-#include "app/LogView.h"
+#include "app/windows/LogView.h"
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "CleanerFixture.h"
 
-#include "app/Apputil.h"
+#include "app/logic/Apputil.h"
 #include "common/misc/CxDebugUtil.h"
 #include "common/misc/CxIniUtil.h"
 #include "platform/win32/ShellExecute.h"

@@ -5,7 +5,7 @@
 #include "CleanerFixture.h"
 #include "DetailViewerTestUtil.h"
 
-#include "app/Datedetail.h"
+#include "app/windows/Datedetail.h"
 
 #include <QGroupBox>
 #include <QLabel>

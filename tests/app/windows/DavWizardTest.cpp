@@ -6,7 +6,7 @@
 #include "RadicaleServer.h"
 #include "WizardFixture.h"
 
-#include "app/Apputil.h"
+#include "app/logic/Apputil.h"
 #include "common/misc/CxDebugUtil.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "CleanerFixture.h"
 
-#include "app/Apputil.h"
-#include "app/Debugger.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Debugger.h"
 #include "common/misc/CxDebugUtil.h"
 #include "resources/Modal.h"
 #include "resources/SkinForm.h"

@@ -3,10 +3,10 @@
 
 #include "CleanerFixture.h"
 
-#include "app/Apputil.h"
-#include "app/Debugger.h"
-#include "app/Dupoption.h"
-#include "app/Main.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Debugger.h"
+#include "app/windows/Dupoption.h"
+#include "app/windows/Main.h"
 #include "resources/Modal.h"
 #include "resources/SkinForm.h"
 

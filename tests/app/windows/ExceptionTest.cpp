@@ -4,9 +4,9 @@
 
 #include "WizardFixture.h"
 
-#include "app/Apputil.h"
-#include "app/Dump.h"
-#include "app/Olsource.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Dump.h"
+#include "app/windows/Olsource.h"
 #include "platform/com/ClassRegistry.h"
 #include "resources/Modal.h"
 

@@ -4,7 +4,7 @@
 #include "CleanerFixture.h"
 #include "DetailViewerTestUtil.h"
 
-#include "app/Notedetail.h"
+#include "app/windows/Notedetail.h"
 
 #include <QLabel>
 #include <QScrollBar>

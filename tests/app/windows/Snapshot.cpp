@@ -8,12 +8,12 @@
 // review.png and clean.png into OUTPUT_FOLDER, with options.png, contact.png and debug.png of the
 // criteria dialog, a contact's viewer and the Troubleshooting dialog taken on the review step.
 
-#include "app/Addrdetail.h"
-#include "app/Debugger.h"
-#include "app/Dupoption.h"
-#include "app/Main.h"
-#include "app/Oldata.h"
-#include "app/RecordListModel.h"
+#include "app/windows/Addrdetail.h"
+#include "app/windows/Debugger.h"
+#include "app/windows/Dupoption.h"
+#include "app/windows/Main.h"
+#include "app/windows/Oldata.h"
+#include "app/windows/RecordListModel.h"
 #include "common/records/PimRecords.h"
 #include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"

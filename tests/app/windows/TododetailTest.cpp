@@ -4,7 +4,7 @@
 #include "CleanerFixture.h"
 #include "DetailViewerTestUtil.h"
 
-#include "app/Tododetail.h"
+#include "app/windows/Tododetail.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "WizardFixture.h"
 
-#include "app/Oldata.h"
-#include "app/RecordListModel.h"
+#include "app/windows/Oldata.h"
+#include "app/windows/RecordListModel.h"
 #include "platform/outlook/automation/OutlookStandin.h"
 
-#include "app/LogView.h"
+#include "app/windows/LogView.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>

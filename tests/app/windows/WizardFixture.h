@@ -4,7 +4,7 @@
 
 #include "CleanerFixture.h"
 
-#include "app/Main.h"
+#include "app/windows/Main.h"
 
 #include <QStringList>
 

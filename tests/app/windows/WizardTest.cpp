@@ -4,11 +4,11 @@
 
 #include "WizardFixture.h"
 
-#include "app/Apputil.h"
-#include "app/Olclean.h"
-#include "app/Oldata.h"
-#include "app/Olsource.h"
-#include "app/RecordListModel.h"
+#include "app/logic/Apputil.h"
+#include "app/windows/Olclean.h"
+#include "app/windows/Oldata.h"
+#include "app/windows/Olsource.h"
+#include "app/windows/RecordListModel.h"
 #include "common/misc/CxList.h"
 #include "common/records/PimRecords.h"
 #include "resources/Modal.h"

@@ -1,0 +1,44 @@
+#pragma once
+// The wizard's last step: deletes every record the user left ticked, kind after kind, with a log
+// of each item and a progress bar, and ends with how many items of each kind were deleted.
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TfmOLClean;
+}
+class QTimer;
+
+class TfmOLClean : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfmOLClean(QWidget* parent);
+    ~TfmOLClean() override;
+
+    // false: empties the log, writes its head and starts the one-shot timer that runs the
+    // deletion once the page is on screen; true: nothing. Both return true.
+    bool UpdateData(bool save);
+
+    // Items of each kind deleted so far (0 contacts, 1 calendar, 2 tasks, 3 notes).
+    int Deleted(int kind) const { return m_nDeleted[kind]; }
+
+private:
+    void tmStartTimer();
+    void AppendLine(const char* text);
+    void FlushLog();
+    template <class OlRec> void DeleteKind();
+    template <class OlRec> void DeleteEntry(OlRec* rec);
+
+    const std::unique_ptr<Ui::TfmOLClean> m_ui;
+    QTimer* m_tmStart;
+    // Lines appended since the log was last shown: the log takes them in one piece whenever the
+    // window is painted.
+    QStringList m_pendingLines;
+    int m_nDeleted[4] = {};
+    int m_nTotal = 0;
+    int m_nDone = 0;
+};
