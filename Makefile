@@ -8,7 +8,7 @@ ifneq ($(SANITIZE),)
 BUILD_DIR := build-$(subst $(comma),-,$(SANITIZE))
 endif
 
-.PHONY: all deps configure build test test-windows bench run fuzz clean
+.PHONY: all deps configure build test test-windows bench run fuzz package clean
 
 all: build
 
@@ -44,6 +44,16 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz:
 	@JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# A .deb of the programs for /usr (CPack), built in build-package with Debian's hardening flags and
+# without the test programs; check it with `lintian build-package/kestrin_*.deb`.
+package: deps
+	@cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DKESTRIN_BUILD_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+	    > /dev/null
+	@cmake --build build-package -j $(JOBS) --target package
 
 clean:
 	rm -rf build build-* 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
+# Installs every Debian package the project needs to build, test, run and package (`make package`:
+# icons rendered by rsvg-convert, the desktop entries, metainfo and man pages checked, the .deb built
+# by CPack with dpkg-shlibdeps and checked by lintian).
 # With --windows, instead the packages of the engine's Windows build (`make test-windows`): the
 # mingw-w64 cross compiler (GCC with posix threads), GoogleTest's sources to cross-build, and wine
 # to run the test programs.
@@ -23,6 +25,9 @@ else
     radicale vdirsyncer
     libebook1.2-dev libecal2.0-dev evolution-data-server dbus-daemon
     xvfb xauth xdg-utils
+    librsvg2-bin
+    desktop-file-utils appstream man-db groff-base
+    dpkg-dev fakeroot file lintian
   )
 fi
 

@@ -184,7 +184,8 @@ void TfmMain::btnCancelClick()
 
 void TfmMain::btnHelpClick()
 {
-    // The user guide beside the program; whether it exists is left to the opener.
+    // The user guide beside the program, else in the installed documentation folder; whether it
+    // exists is left to the opener.
     OpenBesideProgram("OL-Kestro.html");
 }
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace {
 int FormatOle(DATE date, char* szBuf, int size, void (CxDateTime::*format)(char*, int) const)
@@ -55,6 +58,31 @@ int RunProgram(const char* text)
     return reinterpret_cast<std::intptr_t>(started) > 32 ? 1 : 0;
 }
 
+int FindProgramDocument(const char* szFolder, const char* name, char* szPath)
+{
+    if (!szPath)
+        return 0;
+    szPath[0] = '\0';
+    if (!szFolder || !name)
+        return 0;
+    const std::string beside = std::string(szFolder) + name;
+    if (beside.size() >= MAX_PATH)
+        return 0;
+    std::strcpy(szPath, beside.c_str());
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error))
+        return 1;
+    // The programs' folder comes from the resolved program file, so no part of it is a symbolic
+    // link and ".." can be taken away by the text alone: the user sees a plain path.
+    const std::string installed =
+        (std::filesystem::path(szFolder) / KESTRIN_DOC_FROM_BIN / name).lexically_normal().generic_string();
+    if (installed.size() < MAX_PATH && std::filesystem::is_regular_file(installed, error)) {
+        std::strcpy(szPath, installed.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int OpenBesideProgram(const char* name)
 {
     if (!name || !*name)
@@ -64,11 +92,11 @@ int OpenBesideProgram(const char* name)
     char szFolder[MAX_PATH];
     if (!GetModuleFolder(nullptr, szFolder))
         return 0;
+    // A document found nowhere is still handed to the opener beside the program, which tells the
+    // user what is missing, as before there was an installed layout.
     char szPath[MAX_PATH];
-    const int length = std::snprintf(szPath, sizeof(szPath), "%s%s", szFolder, name);
-    if (length < 0 || length >= static_cast<int>(sizeof(szPath)))
-        return 0;
-    return RunProgram(szPath);
+    FindProgramDocument(szFolder, name, szPath);
+    return szPath[0] ? RunProgram(szPath) : 0;
 }
 
 int FormatOleDate(DATE date, char* szBuf, int size)

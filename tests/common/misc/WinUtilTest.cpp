@@ -34,6 +34,64 @@ TEST(WinUtilTest, ModuleFolderIsTheProgramsFolderWithItsSeparator)
     EXPECT_EQ(GetModuleFolder(nullptr, nullptr), 0);
 }
 
+TEST(WinUtilTest, ProgramDocumentBesideTheProgramFirstThenInTheInstalledDocFolder)
+{
+    struct Case
+    {
+        const char* what;
+        bool beside;
+        bool installed;
+        int expected;
+        bool expectInstalledPath;
+    };
+    const Case cases[] = {
+        {"in both places", true, true, 1, false},
+        {"beside only, as in the build folder", true, false, 1, false},
+        {"installed only", false, true, 1, true},
+        {"in neither", false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        // The programs' folder as GetModuleFolder gives it: resolved, with its separator.
+        const std::filesystem::path bin = std::filesystem::canonical(root.Path()) / "prefix" / "bin";
+        const std::filesystem::path docs = bin / KESTRIN_DOC_FROM_BIN;
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(docs);
+        if (c.beside)
+            WriteWholeFile((bin / "guide.html").string(), "beside");
+        if (c.installed)
+            WriteWholeFile((docs / "guide.html").string(), "installed");
+
+        char path[MAX_PATH];
+        EXPECT_EQ(FindProgramDocument((bin.string() + "/").c_str(), "guide.html", path), c.expected);
+        if (c.expectInstalledPath) {
+            // A plain path without "..", naming the very file the installation put there.
+            EXPECT_EQ(std::string(path).find(".."), std::string::npos) << path;
+            EXPECT_EQ(std::filesystem::path(path), std::filesystem::canonical(docs / "guide.html"));
+        } else {
+            EXPECT_EQ(std::string(path), bin.string() + "/guide.html");
+        }
+    }
+}
+
+TEST(WinUtilTest, ProgramDocumentWithoutRoomOrArguments)
+{
+    TempFolder root;
+    char path[MAX_PATH];
+    const std::string longFolder = root.Folder() + std::string(MAX_PATH, 'x') + "/";
+    std::strcpy(path, "intact");
+    EXPECT_EQ(FindProgramDocument(longFolder.c_str(), "guide.html", path), 0);
+    EXPECT_STREQ(path, "");
+    std::strcpy(path, "intact");
+    EXPECT_EQ(FindProgramDocument(nullptr, "guide.html", path), 0);
+    EXPECT_STREQ(path, "");
+    std::strcpy(path, "intact");
+    EXPECT_EQ(FindProgramDocument(root.Folder().c_str(), nullptr, path), 0);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(FindProgramDocument(root.Folder().c_str(), "guide.html", nullptr), 0);
+}
+
 // Opening goes through the desktop opener's stand-in, which these tests replace.
 #ifndef _WIN32
 
