@@ -7,7 +7,9 @@
 #include "app/windows/KindPages.h"
 #include "app/windows/Main.h"
 #include "common/misc/TextCut.h"
+#include "platform/win32/OutlookProfiles.h"
 
+#include <QCompleter>
 #include <QPalette>
 #include <cstring>
 #include <exception>
@@ -39,6 +41,15 @@ TfmOLSource::TfmOLSource(QWidget* parent) : QWidget(parent), m_ui(new Ui::TfmOLS
     QPalette page = palette();
     page.setColor(QPalette::Window, QColor(231, 231, 231));
     setPalette(page);
+
+    // The profile name stays a text box of its own; the names of the profiles there are come as
+    // completions while typing.
+    QStringList profiles;
+    for (const std::string& name : OutlookProfileNames())
+        profiles << QString::fromStdString(name);
+    auto* completer = new QCompleter(profiles, m_ui->edtProfileName);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_ui->edtProfileName->setCompleter(completer);
 
     // The two profile buttons form one group; checking one unchecks the other.
     connect(m_ui->rbtnDefaultProfile, &QRadioButton::clicked, this, [this] { CheckProfileButton(false); });

@@ -1,6 +1,7 @@
 #include "platform/outlook/store/ProfileList.h"
 
 #include "platform/outlook/store/FileOps.h"
+#include "platform/win32/OutlookProfiles.h"
 #include "platform/portable/IniDocument.h"
 #include "platform/posix/XdgFolders.h"
 
@@ -27,8 +28,7 @@ std::string ResolvePath(const QString& value)
 
 std::string ProfileList::ConfigFile()
 {
-    const std::string configHome = XdgConfigHome();
-    return configHome.empty() ? configHome : FileOps::Join(configHome, "pimstore/profiles.ini");
+    return OutlookProfilesFile();
 }
 
 std::string ProfileList::DataRoot()
