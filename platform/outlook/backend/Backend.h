@@ -24,6 +24,22 @@ enum class DeleteOutcome
     Failed,      // any other failure; nothing is lost, the item may show twice
 };
 
+// Whether default folder `number` (10, 9, 13, 12) holds items of class `itemClass`: Contacts holds
+// contacts and distribution lists, Calendar appointments, Tasks tasks, Notes notes.
+inline bool FolderHolds(int number, ItemClass itemClass)
+{
+    switch (number) {
+    case 10:
+        return itemClass == ItemClass::Contact || itemClass == ItemClass::DistList;
+    case 9:
+        return itemClass == ItemClass::Appointment;
+    case 13:
+        return itemClass == ItemClass::Task;
+    default:
+        return itemClass == ItemClass::Note;
+    }
+}
+
 // Where one item read from a back end is kept, and the one way to delete it.
 class StoredItem
 {

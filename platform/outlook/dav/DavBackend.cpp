@@ -2,9 +2,8 @@
 
 #include "platform/outlook/base/StandinLog.h"
 #include "platform/outlook/store/FileBackend.h"
-#include "platform/outlook/store/ItemParser.h"
+#include "platform/outlook/store/TextItemWalk.h"
 
-#include <deque>
 #include <optional>
 
 namespace {
@@ -41,69 +40,6 @@ private:
     bool m_alone;
 };
 
-// The items of a collection, read with one request when the walk starts; each resource is parsed
-// as the walk reaches it.
-class ServerItemWalk : public ItemWalk
-{
-public:
-    ServerItemWalk(std::shared_ptr<DavAccount> account, int number, std::vector<DavResource> resources)
-        : m_account(std::move(account)), m_number(number), m_resources(std::move(resources))
-    {
-    }
-
-    bool Next(BackendItem* item) override
-    {
-        const FileKind kind = DavAccount::KindOf(m_number);
-        while (m_pending.empty() && m_nextResource < m_resources.size()) {
-            // The resource leaves the list for the items that keep it.
-            auto resource = std::make_shared<const DavResource>(std::move(m_resources[m_nextResource++]));
-            const std::string label = resource->url.toString(QUrl::FullyEncoded).toStdString();
-            const std::shared_ptr<StoreFile> text =
-                StoreFile::FromText(label, kind, resource->text, resource->modifiedNs);
-            std::vector<ParsedItem> items;
-            ItemParser::ReadText(*text, resource->text, &items);
-            m_alone = items.size() == 1;
-            for (ParsedItem& parsed : items)
-                if (Fits(parsed.itemClass))
-                    m_pending.push_back(std::move(parsed));
-            m_current = std::move(resource);
-        }
-        if (m_pending.empty()) {
-            m_current.reset();
-            return false;
-        }
-        ParsedItem& parsed = m_pending.front();
-        item->itemClass = parsed.itemClass;
-        item->values = std::move(parsed.values);
-        item->stored = std::make_unique<StoredServerItem>(m_account, m_current, kind, m_alone);
-        m_pending.pop_front();
-        return true;
-    }
-
-private:
-    bool Fits(ItemClass itemClass) const
-    {
-        switch (m_number) {
-        case 10:
-            return itemClass == ItemClass::Contact || itemClass == ItemClass::DistList;
-        case 9:
-            return itemClass == ItemClass::Appointment;
-        case 13:
-            return itemClass == ItemClass::Task;
-        default:
-            return itemClass == ItemClass::Note;
-        }
-    }
-
-    std::shared_ptr<DavAccount> m_account;
-    int m_number;
-    std::vector<DavResource> m_resources;
-    std::size_t m_nextResource = 0;
-    std::shared_ptr<const DavResource> m_current; // the resource the pending items came from
-    std::deque<ParsedItem> m_pending;
-    bool m_alone = true;
-};
-
 // Collection `index` of default folder `number`: 0 is the default folder itself, which has the
 // account's other collections of its kind as sub-folders.
 class CollectionFolder : public BackendFolder
@@ -127,7 +63,17 @@ public:
         std::vector<DavResource> resources;
         if (m_collection && !m_account->Read(*m_collection, m_number, &resources))
             return nullptr;
-        return std::make_unique<ServerItemWalk>(m_account, m_number, std::move(resources));
+        // The collection's items come with one request; each resource is parsed as the walk
+        // reaches it.
+        std::shared_ptr<DavAccount> account = m_account;
+        const FileKind kind = DavAccount::KindOf(m_number);
+        return std::make_unique<TextItemWalk<DavResource>>(
+            m_number, std::move(resources),
+            [](const DavResource& resource) { return resource.url.toString(QUrl::FullyEncoded).toStdString(); },
+            [](const DavResource& resource) { return resource.modifiedNs; },
+            [account, kind](const std::shared_ptr<const DavResource>& resource, bool alone) {
+                return std::make_unique<StoredServerItem>(account, resource, kind, alone);
+            });
     }
 
     std::vector<std::shared_ptr<BackendFolder>> SubFolders() override
