@@ -45,6 +45,8 @@ protected:
 
 private:
     void FormCreate();
+    // After every long job: the step label again, and the close asked for while busy.
+    void JobEnded();
     void FormDestroy();
     void CreatePages();
     void FreePages();
@@ -61,6 +63,7 @@ private:
     TfmOLClean* m_pClean = nullptr;
     int m_nStep = 0;
     bool m_bPlaced = false;
+    bool m_bCloseWhenIdle = false;
 };
 
 // The one main window while it exists, else null.

@@ -151,7 +151,8 @@ void TfmOLClean::tmStartTimer()
         CxList* dupList = kind.dupList();
         if (!(g_AppOption.AppFlag & kind.flag) || !dupList)
             continue;
-        for (void* rec = dupList->GetFirst(); rec; rec = dupList->GetNext()) {
+        // Finish or the close box stops the run after the item in hand.
+        for (void* rec = dupList->GetFirst(); rec && !BusyState::Cancelled(); rec = dupList->GetNext()) {
             DeleteEntry(k, rec);
             ++m_nDone;
             if (m_nTotal > 0)

@@ -238,8 +238,9 @@ bool TfmOLData::UpdateData(bool save)
     m_ui->cbCase->setChecked(g_AppOption.CaseSensitive);
 
     OlBaseUtil::SetLoadProgress(ShowItemsRead);
+    OlBaseUtil::SetLoadCancel(BusyState::Cancelled);
     for (int kind = 0; kind < 4; ++kind) {
-        if (!IsShown(kind))
+        if (!IsShown(kind) || BusyState::Cancelled())
             continue;
         OlBaseUtil* adapter = kKinds[kind].adapter();
         if (!adapter)
@@ -252,7 +253,9 @@ bool TfmOLData::UpdateData(bool save)
         adapter->Load();
     }
     OlBaseUtil::SetLoadProgress(nullptr);
-    ScanAndFill();
+    OlBaseUtil::SetLoadCancel(nullptr);
+    if (!BusyState::Cancelled())
+        ScanAndFill();
     return true;
 }
 
@@ -264,8 +267,12 @@ bool TfmOLData::IsShown(int kind) const
 void TfmOLData::ScanAndFill()
 {
     for (int kind = 0; kind < 4; ++kind) {
-        if (IsShown(kind))
-            kKinds[kind].scan();
+        if (!IsShown(kind) || BusyState::Cancelled())
+            continue;
+        if (fmMain)
+            fmMain->ShowProgress(tr("Comparing %1 ...").arg(QString::fromLatin1(kKinds[kind].tabCaption)));
+        BusyState::Pump();
+        kKinds[kind].scan();
     }
     for (int kind = 0; kind < 4; ++kind) {
         if (IsShown(kind))
