@@ -327,3 +327,22 @@ void CleanerApplication::HandleException(const char* message)
     QCoreApplication::exit(0);
     handling = false;
 }
+
+int RunCleaner(const std::function<void()>& start, const std::function<void()>& end)
+{
+    try {
+        start();
+        auto* window = new TfmMain; // deletes itself when closed
+        window->show();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        CleanerApplication::HandleException(error.what());
+    } catch (...) {
+        CleanerApplication::HandleException(nullptr);
+    }
+    // Ended by an exception, the window may still be there: deleting it runs FormDestroy. A window
+    // whose making failed was never fmMain.
+    delete fmMain;
+    end();
+    return 0;
+}
