@@ -13,6 +13,7 @@
 #include "app/Notedetail.h"
 #include "app/RecordListModel.h"
 #include "app/RecordTexts.h"
+#include "app/RowKeys.h"
 #include "app/Tododetail.h"
 #include "common/misc/CxList.h"
 #include "common/outlook/OlAddr.h"
@@ -207,9 +208,14 @@ TfmOLData::TfmOLData(QWidget* parent) : QWidget(parent), m_ui(new Ui::TfmOLData)
         QTreeView* list = m_lists[kind];
         list->setModel(m_models[kind]);
         list->header()->setStretchLastSection(false);
+        // The captions are drawn bold: measured bold, one too wide for its column ends in "...".
+        QFont bold = list->header()->font();
+        bold.setBold(true);
+        list->header()->setFont(bold);
         for (int column = 0; column < k.columnCount; ++column)
             list->setColumnWidth(column, k.columns[column].width);
         connect(list, &QTreeView::doubleClicked, this, [this, kind] { lvDblClick(kind); });
+        OpenRowOnKeys(list, [this, kind] { lvDblClick(kind); });
         connect(m_allBoxes[kind], &QCheckBox::clicked, this, [this, kind] { cbAllClick(kind); });
     }
     connect(m_ui->btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
