@@ -7,14 +7,44 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+// In a memo Ctrl+Tab types the tab that Tab, which moves the focus, no longer types.
+class MemoTabKey : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::ControlModifier)
+            return false;
+        auto* memo = qobject_cast<QPlainTextEdit*>(watched);
+        if (memo && !memo->isReadOnly())
+            memo->insertPlainText(QStringLiteral("\t"));
+        return true;
+    }
+};
+
+} // namespace
+
 void SetUpDetailFrame(QDialog& dialog, SkinForm& frame, QPushButton& btnClose, int clientWidth,
                       int clientHeight)
 {
+    auto* tabKey = new MemoTabKey(&dialog);
+    for (QPlainTextEdit* memo : dialog.findChildren<QPlainTextEdit*>()) {
+        memo->setTabChangesFocus(true);
+        memo->installEventFilter(tabKey);
+    }
+
     dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog.setWindowIcon(BlueGlass::Logo());
     dialog.setFixedSize(clientWidth + 2, clientHeight + SkinForm::CaptionHeight + 2);

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QAction>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -13,6 +14,15 @@
 class LogModel : public QAbstractListModel
 {
 public:
+    // A line as the view draws it: a tab is four spaces, so that what is measured is what is drawn.
+    static QString Shown(const QString& line)
+    {
+        if (!line.contains(QLatin1Char('\t')))
+            return line;
+        QString shown = line;
+        return shown.replace(QLatin1Char('\t'), QStringLiteral("    "));
+    }
+
     using QAbstractListModel::QAbstractListModel;
 
     void Append(const QStringList& lines)
@@ -41,12 +51,19 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Count())
             return QVariant();
-        return Line(index.row());
+        return Shown(Line(index.row()));
     }
 
 private:
     std::vector<QString> m_lines;
 };
+
+namespace {
+
+// Room beside a line's text in its cell: the style's margins on either side.
+constexpr int kTextMargin = 12;
+
+} // namespace
 
 LogView::LogView(QWidget* parent) : QTreeView(parent), m_model(new LogModel(this))
 {
@@ -76,23 +93,50 @@ void LogView::AppendLines(const QStringList& lines)
 {
     if (lines.isEmpty())
         return;
-    // The column is wide enough for the longest line so far (a tab counts four characters, each as
-    // wide as the font's widest), so the horizontal scroll bar always reaches a line's end without
-    // measuring every line.
-    int longest = m_longest;
-    for (const QString& line : lines)
-        longest = std::max(longest, static_cast<int>(line.size() + 3 * line.count(QLatin1Char('\t'))));
-    m_model->Append(lines);
-    if (longest != m_longest) {
-        m_longest = longest;
-        setColumnWidth(0, m_longest * fontMetrics().maxWidth() + 16);
+    // The column is as wide as the longest line so far, so the horizontal scroll bar reaches every
+    // line's end and no further. A line too short to be the longest, even in the font's widest
+    // characters, is not measured.
+    const QFontMetrics metrics = fontMetrics();
+    for (const QString& line : lines) {
+        const int widest = (line.size() + 3 * line.count(QLatin1Char('\t'))) * metrics.maxWidth();
+        if (widest <= m_longest)
+            continue;
+        const QString shown = LogModel::Shown(line);
+        const int width = metrics.horizontalAdvance(shown);
+        if (width > m_longest) {
+            m_longest = width;
+            m_longestLine = shown;
+        }
     }
+    m_model->Append(lines);
+    setColumnWidth(0, m_longest + kTextMargin);
     scrollToBottom();
+}
+
+void LogView::FitColumn()
+{
+    m_longest = fontMetrics().horizontalAdvance(m_longestLine);
+    setColumnWidth(0, m_longest + kTextMargin);
+}
+
+void LogView::changeEvent(QEvent* event)
+{
+    // Lines measured in another font (the one before the window was shown, say) are measured again.
+    if (event->type() == QEvent::FontChange)
+        FitColumn();
+    QTreeView::changeEvent(event);
+}
+
+void LogView::showEvent(QShowEvent* event)
+{
+    FitColumn();
+    QTreeView::showEvent(event);
 }
 
 void LogView::Clear()
 {
     m_model->Clear();
+    m_longestLine.clear();
     m_longest = 0;
     setColumnWidth(0, 0);
 }

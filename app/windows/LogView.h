@@ -23,10 +23,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CopySelection() const;
+    // Makes the column as wide as the longest line in the font the view has now.
+    void FitColumn();
 
     LogModel* m_model;
-    int m_longest = 0; // characters of the longest line
+    QString m_longestLine; // as drawn
+    int m_longest = 0;     // its pixels
 };

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -33,6 +34,10 @@ const char* const kStepTexts[3] = {
     "Please select the duplicate items that you want to delete.",
     "Deleting duplicate items now.",
 };
+
+// The cleaning page starts its run this long after it shows; the window takes no input meanwhile,
+// so no dialog can open under the run.
+constexpr int kCleaningStartMs = 1000;
 
 } // namespace
 
@@ -53,15 +58,20 @@ TfmMain::TfmMain(QWidget* parent)
     connect(m_ui->btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
     connect(m_ui->btnDebug, &QPushButton::clicked, this, [this] { btnDebugClick(); });
 
-    fmMain = this;
     FormCreate();
+    // Only a whole window is the main window: an exception above leaves fmMain as it was.
+    fmMain = this;
+    BusyState::Guard(this, {m_ui->btnCancel, m_ui->sfMain->findChild<QWidget*>(QStringLiteral("skinClose"))},
+                     [this] { JobEnded(); });
 }
 
 TfmMain::~TfmMain()
 {
     FormDestroy();
-    if (fmMain == this)
+    if (fmMain == this) {
         fmMain = nullptr;
+        BusyState::Guard(nullptr, {}, nullptr);
+    }
 }
 
 void TfmMain::FormCreate()
@@ -77,6 +87,7 @@ void TfmMain::FormCreate()
             g_IniUtil.SetIniPath(szIniPath);
     }
     LoadAppOption();
+    BusyState::ClearCancel();
     if (haveFolder)
         g_DebugUtil.SetLogFolder(szFolder);
     g_DebugUtil.SetEnabled(g_AppOption.EnableDebug);
@@ -128,15 +139,20 @@ void TfmMain::FreePages()
 
 void TfmMain::SetStep(int nStep)
 {
+    // A window asked to close while busy goes no further.
+    if (BusyState::Cancelled())
+        return;
     switch (nStep) {
     case 0:
         m_pSource->UpdateData(false);
         break;
     case 1:
         if (m_nStep < 1) {
-            if (!m_pSource->UpdateData(true))
+            if (!m_pSource->UpdateData(true) || BusyState::Cancelled())
                 return;
             m_pData->UpdateData(false);
+            if (BusyState::Cancelled())
+                return;
         }
         break;
     case 2:
@@ -147,8 +163,12 @@ void TfmMain::SetStep(int nStep)
     default:
         return;
     }
+    const bool changed = m_nStep != nStep;
     m_nStep = nStep;
     UpdateStep();
+    // The new page is acted on only once the user has seen it.
+    if (changed)
+        BusyState::Settle(nStep == 2 ? kCleaningStartMs + QApplication::doubleClickInterval() : -1);
 }
 
 void TfmMain::UpdateStep()
@@ -165,6 +185,14 @@ void TfmMain::UpdateStep()
 void TfmMain::ShowProgress(const QString& text)
 {
     m_ui->lblStep->setText(text);
+}
+
+void TfmMain::JobEnded()
+{
+    // Whatever the job said while it ran, the label tells the step again.
+    m_ui->lblStep->setText(QString::fromLatin1(kStepTexts[m_nStep]));
+    if (m_bCloseWhenIdle)
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TfmMain::btnPrevClick()
@@ -210,8 +238,11 @@ void TfmMain::showEvent(QShowEvent* event)
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    // Not while a job runs inside a handler: the window and its pages must outlive it.
+    // Not while a job runs inside a handler: the window and its pages must outlive it. The job is
+    // asked to stop after the item in hand, and the window closes as soon as it has.
     if (BusyState::IsBusy()) {
+        BusyState::RequestCancel();
+        m_bCloseWhenIdle = true;
         event->ignore();
         return;
     }
@@ -296,4 +327,23 @@ void CleanerApplication::HandleException(const char* message)
         fmMain->close();
     QCoreApplication::exit(0);
     handling = false;
+}
+
+int RunCleaner(const std::function<void()>& start, const std::function<void()>& end)
+{
+    try {
+        start();
+        auto* window = new TfmMain; // deletes itself when closed
+        window->show();
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        CleanerApplication::HandleException(error.what());
+    } catch (...) {
+        CleanerApplication::HandleException(nullptr);
+    }
+    // Ended by an exception, the window may still be there: deleting it runs FormDestroy. A window
+    // whose making failed was never fmMain.
+    delete fmMain;
+    end();
+    return 0;
 }

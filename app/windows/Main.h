@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -45,6 +46,8 @@ protected:
 
 private:
     void FormCreate();
+    // After every long job: the step label again, and the close asked for while busy.
+    void JobEnded();
     void FormDestroy();
     void CreatePages();
     void FreePages();
@@ -61,6 +64,7 @@ private:
     TfmOLClean* m_pClean = nullptr;
     int m_nStep = 0;
     bool m_bPlaced = false;
+    bool m_bCloseWhenIdle = false;
 };
 
 // The one main window while it exists, else null.
@@ -94,3 +98,9 @@ public:
     // not a std::exception.
     static void HandleException(const char* message);
 };
+
+// The program from start to end: `start` (the style, the stand-in's registration, the automation
+// start), the main window's making and the event loop all run under one guard, so that an
+// exception anywhere shows the standard box and the program still ends through `end` with exit
+// code 0.
+int RunCleaner(const std::function<void()>& start, const std::function<void()>& end);

@@ -91,7 +91,8 @@ template <class OlRec> void TfmOLClean::DeleteKind()
     const DupListOf<OlRec> dupList(KindTraits<OlRec>::Dups());
     if (!(g_AppOption.AppFlag & KindTraits<OlRec>::kAppFlag) || !dupList)
         return;
-    for (OlRec* rec = dupList.First(); rec; rec = dupList.Next()) {
+    // Finish or the close box stops the run after the item in hand.
+    for (OlRec* rec = dupList.First(); rec && !BusyState::Cancelled(); rec = dupList.Next()) {
         DeleteEntry(rec);
         ++m_nDone;
         if (m_nTotal > 0)

@@ -15,6 +15,7 @@
 #include "app/windows/Notedetail.h"
 #include "app/windows/RecordListModel.h"
 #include "app/windows/RecordTexts.h"
+#include "app/windows/RowKeys.h"
 #include "app/windows/Tododetail.h"
 #include "common/misc/CxList.h"
 #include "common/outlook/OlAddr.h"
@@ -67,9 +68,14 @@ TfmOLData::TfmOLData(QWidget* parent) : QWidget(parent), m_ui(new Ui::TfmOLData)
         QTreeView* list = m_lists[kind];
         list->setModel(model);
         list->header()->setStretchLastSection(false);
+        // The captions are drawn bold: measured bold, one too wide for its column ends in "...".
+        QFont bold = list->header()->font();
+        bold.setBold(true);
+        list->header()->setFont(bold);
         for (int column = 0; column < model->columnCount(); ++column)
             list->setColumnWidth(column, model->Column(column).width);
         connect(list, &QTreeView::doubleClicked, this, [this] { lvDblClick<OlRec>(); });
+        OpenRowOnKeys(list, [this] { lvDblClick<OlRec>(); });
         connect(m_allBoxes[kind], &QCheckBox::clicked, this, [this] { cbAllClick(kind); });
     });
     connect(m_ui->btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
@@ -106,8 +112,9 @@ bool TfmOLData::UpdateData(bool save)
     m_ui->cbCase->setChecked(g_AppOption.CaseSensitive);
 
     OlBaseUtil::SetLoadProgress(ShowItemsRead);
+    OlBaseUtil::SetLoadCancel(BusyState::Cancelled);
     ForEachKind([this]<class OlRec>() {
-        if (!IsShown(KindTraits<OlRec>::kIndex))
+        if (!IsShown(KindTraits<OlRec>::kIndex) || BusyState::Cancelled())
             return;
         OlBaseUtil* adapter = KindTraits<OlRec>::Util();
         if (!adapter)
@@ -120,7 +127,9 @@ bool TfmOLData::UpdateData(bool save)
         adapter->Load();
     });
     OlBaseUtil::SetLoadProgress(nullptr);
-    ScanAndFill();
+    OlBaseUtil::SetLoadCancel(nullptr);
+    if (!BusyState::Cancelled())
+        ScanAndFill();
     return true;
 }
 
@@ -132,8 +141,12 @@ bool TfmOLData::IsShown(int kind) const
 void TfmOLData::ScanAndFill()
 {
     ForEachKind([this]<class OlRec>() {
-        if (IsShown(KindTraits<OlRec>::kIndex))
-            FastScan<OlRec>();
+        if (!IsShown(KindTraits<OlRec>::kIndex) || BusyState::Cancelled())
+            return;
+        if (fmMain)
+            fmMain->ShowProgress(tr("Comparing %1 ...").arg(QString::fromLatin1(KindPages<OlRec>::kTabCaption)));
+        BusyState::Pump();
+        FastScan<OlRec>();
     });
     ForEachKind([this]<class OlRec>() {
         if (IsShown(KindTraits<OlRec>::kIndex))

@@ -124,6 +124,9 @@ void TfmOLSource::CheckProfileButton(bool specific)
 {
     m_ui->rbtnDefaultProfile->setChecked(!specific);
     m_ui->rbtnSpecificProfile->setChecked(specific);
+    // One Tab stop for the pair, the checked button; the arrow keys choose between them.
+    m_ui->rbtnDefaultProfile->setFocusPolicy(specific ? Qt::ClickFocus : Qt::StrongFocus);
+    m_ui->rbtnSpecificProfile->setFocusPolicy(specific ? Qt::StrongFocus : Qt::ClickFocus);
     if (specific)
         rbtnSpecificProfileClick();
     else
@@ -142,10 +145,12 @@ void TfmOLSource::rbtnSpecificProfileClick()
 
 void TfmOLSource::SetProfileEditsActive(bool active)
 {
-    // Inactive edits are painted in the light 3-D colour, active ones in the window colour.
+    // Inactive edits are painted in the light 3-D colour, active ones in the window colour. A
+    // password shows one "*" per character, whatever mark the style would choose.
     const QPalette system = QApplication::palette();
     const QColor background = system.color(active ? QPalette::Base : QPalette::Midlight);
-    const QString sheet = QStringLiteral("QLineEdit { background: %1; }").arg(background.name());
+    const QString sheet = QStringLiteral("QLineEdit { background: %1; lineedit-password-character: 42; }")
+                              .arg(background.name());
     for (QLineEdit* edit : {m_ui->edtProfileName, m_ui->edtPassword}) {
         edit->setEnabled(active);
         edit->setStyleSheet(sheet);

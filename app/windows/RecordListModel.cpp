@@ -63,7 +63,9 @@ Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+    // The tip shows a caption whole where its column is too narrow for it.
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::ToolTipRole) && section >= 0 &&
+        section < columnCount())
         return QString::fromLatin1(Column(section).caption);
     return QVariant();
 }

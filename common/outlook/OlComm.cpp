@@ -82,7 +82,18 @@ bool OlBaseUtil::Load()
 
 namespace {
 OlBaseUtil::LoadProgress g_loadProgress = nullptr;
+OlBaseUtil::LoadCancel g_loadCancel = nullptr;
 } // namespace
+
+void OlBaseUtil::SetLoadCancel(LoadCancel cancel)
+{
+    g_loadCancel = cancel;
+}
+
+bool OlBaseUtil::LoadCancelled()
+{
+    return g_loadCancel && g_loadCancel();
+}
 
 void OlBaseUtil::SetLoadProgress(LoadProgress progress)
 {

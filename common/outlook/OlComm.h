@@ -40,6 +40,12 @@ public:
     using LoadProgress = void (*)(int itemsRead);
     static void SetLoadProgress(LoadProgress progress);
 
+    // Asked between items and between folders: true stops the Load where it is, keeping what was
+    // read. Null (the default) never stops.
+    using LoadCancel = bool (*)();
+    static void SetLoadCancel(LoadCancel cancel);
+    static bool LoadCancelled();
+
     // The shared state, for the Outlook objects of the program and for tests.
     static int GetUseCount();
     static bool IsStarted();

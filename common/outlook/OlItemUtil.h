@@ -163,10 +163,12 @@ protected:
 
 private:
     // Calls "GetFirst", then "GetNext", handing each object to `visit` with the reference the call
-    // returned, until a call fails or returns no object.
+    // returned, until a call fails or returns no object, or the Load is cancelled.
     template <class Visit> static void WalkCollection(CDispCmd& collection, Visit visit)
     {
         for (LPCOLESTR member = OLESTR("GetFirst");; member = OLESTR("GetNext")) {
+            if (LoadCancelled())
+                return;
             VARIANT result;
             VariantInit(&result);
             HRESULT hr = collection.CallMethod(member, nullptr, 0, &result);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -27,16 +28,23 @@ const char* const kStreets[] = {"Main St",       "Elm St",      "Oak Avenue",
                                 "Bahnhofstraße", "High Street", "Rue de Lyon"};
 const char* const kCities[] = {"Springfield", "Berlin", "Lyon", "Oslo", "Austin", "Kyoto"};
 const char* const kCategories[] = {"", "", "Business", "Family", "VIP", "Friends", "Business,VIP"};
-const char* const kEvents[] = {"Team meeting", "Lunch with a client", "Dentist",          "Project review",
-                               "Yoga class",   "Quarterly planning",  "Parents' evening", "Flight to Lyon",
-                               "Code review",  "Birthday party"};
+// Subjects are made of parts, so that a store of any size has as many different subjects as items.
+const char* const kEvents[] = {"Team meeting",  "Lunch",         "Coffee",         "Project review",
+                               "Call",          "Planning",      "Interview",      "Workshop",
+                               "Dinner",        "Code review",   "Budget talk",    "Training",
+                               "Presentation",  "Catch-up",      "Site visit",     "Demo"};
 const char* const kPlaces[] = {"", "Room 101", "Café Central", "Online", "Head office", "Gym"};
-const char* const kTasks[] = {"Renew passport",      "File the tax return", "Call the plumber",
-                              "Order printer toner", "Prepare slides",      "Book summer holiday",
-                              "Review contract",     "Water the plants"};
-const char* const kNotes[] = {"Wi-Fi password is on the fridge", "Gift ideas: books, tea",
-                              "Parking: level 3, row F",         "Recipe: lentil soup",
-                              "Meeting notes, Monday",           "Shoe size 42"};
+const char* const kTaskVerbs[] = {"Renew",   "File",    "Call about", "Order",    "Prepare", "Book",
+                                  "Review",  "Pay",     "Send",       "Update",   "Fix",     "Check",
+                                  "Sign",    "Print",   "Cancel",     "Schedule", "Return",  "Buy"};
+const char* const kTaskObjects[] = {"the passport",   "the tax return",  "the plumber's bill", "printer toner",
+                                    "the slides",     "summer holiday",  "the contract",       "the insurance",
+                                    "the car service", "the invoice",    "the rent",           "the website",
+                                    "the dentist visit", "the gym membership", "the library books", "a birthday gift"};
+const char* const kNoteTopics[] = {"Wi-Fi password", "Gift ideas",   "Parking",      "Recipe",
+                                   "Meeting notes",  "Shoe sizes",   "Book list",    "Film tips",
+                                   "Phone numbers",  "Packing list", "Garden plans", "Questions"};
+const char* const kNoteWords[] = {"for", "from", "about", "with", "after talking to"};
 const char* const kColors[] = {"", "yellow", "lightblue", "pink", "lightgreen", "white"};
 // A few recurrence rules of every kind Outlook knows.
 const char* const kRules[] = {"FREQ=DAILY;COUNT=5",
@@ -50,6 +58,22 @@ const char* const kRules[] = {"FREQ=DAILY;COUNT=5",
 template <std::size_t N> const char* Pick(const char* const (&list)[N], int index)
 {
     return list[std::size_t(index) % N];
+}
+
+// Makes `made()` unique among `used`: a few fresh draws, then a number in brackets.
+template <class Make> std::string Unique(std::set<std::string>& used, Make made)
+{
+    std::string text;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        text = made();
+        if (used.insert(text).second)
+            return text;
+    }
+    for (int n = 2;; ++n) {
+        const std::string numbered = text + " (" + std::to_string(n) + ")";
+        if (used.insert(numbered).second)
+            return numbered;
+    }
 }
 
 const char* kBreak = "\r\n";
@@ -87,18 +111,17 @@ std::string AsciiName(const std::string& text)
     return out.empty() ? "x" : Lower(out);
 }
 
-// The kinds of copy the generator makes, in turn.
+// The kinds of copy the generator makes, in turn; the default duplicate criteria find each.
 enum class Copy
 {
     Exact,       // the same item again
-    LetterCase,  // the same, some words in another letter case
-    OtherFields, // equal in the default criteria, different elsewhere
+    OtherFields, // equal in the default criteria, different elsewhere (letter case included)
     OlderNewer,  // the same item changed at another time
 };
 
 Copy CopyKind(int index)
 {
-    return Copy(index % 4);
+    return Copy(index % 3);
 }
 
 struct Person
@@ -155,6 +178,8 @@ std::uint64_t DemoGenerator::Next()
 
 int DemoGenerator::Duplicates(int count) const
 {
+    // Of `count` items, this many are copies; with every original distinct, the copies are the
+    // duplicates the default criteria find, a share of dupRate.
     return int(std::lround(count * m_options.dupRate));
 }
 
@@ -184,11 +209,19 @@ bool DemoGenerator::WriteContacts(QString* problem)
     std::vector<Person> people;
     std::string exported;
     const std::string seed = std::to_string(m_options.seed);
-    for (int i = 0; i < m_options.contacts; ++i) {
+    std::set<std::string> names;
+    const int copies = Duplicates(m_options.contacts);
+    for (int i = 0; i < m_options.contacts - copies; ++i) {
         Person p;
-        p.first = Pick(kFirst, Below(1000));
-        p.middle = Pick(kMiddle, Below(1000));
-        p.last = Pick(kLast, Below(1000));
+        // Every person has a name of their own: no two originals are duplicates of each other.
+        const std::string name = Unique(names, [&] {
+            p.first = Pick(kFirst, Below(1000));
+            p.middle = Pick(kMiddle, Below(1000));
+            p.last = Pick(kLast, Below(1000));
+            return p.first + " " + p.middle + " " + p.last;
+        });
+        if (name != p.first + " " + p.middle + " " + p.last)
+            p.last += name.substr(name.rfind(' '));
         p.company = Pick(kCompanies, Below(1000));
         p.department = Pick(kDepartments, Below(1000));
         p.title = Pick(kTitles, Below(1000));
@@ -213,17 +246,14 @@ bool DemoGenerator::WriteContacts(QString* problem)
     if (!exported.empty() &&
         !Save(FileOps::Join(m_contacts, "Imported"), "contacts-export.vcf", exported, problem))
         return false;
-    for (int k = 0; k < Duplicates(int(people.size())); ++k) {
+    for (int k = 0; k < copies; ++k) {
         const int original = Below(int(people.size()));
         Person copy = people[std::size_t(original)];
         switch (CopyKind(k)) {
         case Copy::Exact:
             break;
-        case Copy::LetterCase:
-            copy.last = Upper(copy.last);
-            copy.first = Lower(copy.first);
-            break;
         case Copy::OtherFields:
+            copy.company = Upper(copy.company);
             copy.mobile = "+1 555 03" + std::to_string(10 + Below(90));
             copy.note = "Added from the phone";
             copy.categories = "Imported";
@@ -278,9 +308,14 @@ bool DemoGenerator::WriteEvents(QString* problem)
     std::vector<Event> events;
     std::string exported;
     const std::string seed = std::to_string(m_options.seed);
-    for (int i = 0; i < m_options.events; ++i) {
+    std::set<std::string> subjects;
+    const int copies = Duplicates(m_options.events);
+    for (int i = 0; i < m_options.events - copies; ++i) {
         Event e;
-        e.subject = Pick(kEvents, Below(1000));
+        e.subject = Unique(subjects, [&] {
+            return std::string(Pick(kEvents, Below(1000))) + " with " + Pick(kFirst, Below(1000)) + " " +
+                   Pick(kLast, Below(1000));
+        });
         e.location = Pick(kPlaces, Below(1000));
         e.body = Below(3) == 0 ? "Bring the printed agenda" : "";
         e.day = base.addDays(Below(365));
@@ -300,17 +335,14 @@ bool DemoGenerator::WriteEvents(QString* problem)
     if (!exported.empty() &&
         !Save(FileOps::Join(m_calendar, "Imported"), "calendar-export.ics", Calendar(exported), problem))
         return false;
-    for (int k = 0; k < Duplicates(int(events.size())); ++k) {
+    for (int k = 0; k < copies; ++k) {
         const int original = Below(int(events.size()));
         Event copy = events[std::size_t(original)];
         switch (CopyKind(k)) {
         case Copy::Exact:
             break;
-        case Copy::LetterCase:
-            copy.subject = Upper(copy.subject);
-            break;
         case Copy::OtherFields:
-            copy.location = "Somewhere else";
+            copy.location = Upper(copy.location.empty() ? "Somewhere else" : copy.location);
             copy.body = "Moved from the old calendar";
             break;
         case Copy::OlderNewer:
@@ -355,9 +387,14 @@ bool DemoGenerator::WriteTasks(QString* problem)
     const QDate base(2024, 3, 1);
     std::vector<Task> tasks;
     const std::string seed = std::to_string(m_options.seed);
-    for (int i = 0; i < m_options.tasks; ++i) {
+    std::set<std::string> subjects;
+    const int copies = Duplicates(m_options.tasks);
+    for (int i = 0; i < m_options.tasks - copies; ++i) {
         Task t;
-        t.subject = Pick(kTasks, Below(1000));
+        t.subject = Unique(subjects, [&] {
+            std::string subject = std::string(Pick(kTaskVerbs, Below(1000))) + " " + Pick(kTaskObjects, Below(1000));
+            return Below(2) ? subject : subject + " for " + Pick(kFirst, Below(1000));
+        });
         t.status = Pick(kStatus, Below(1000));
         t.percent = t.status == "IN-PROCESS" ? 25 * (1 + Below(3)) : t.status == "COMPLETED" ? 100 : 0;
         t.priority = kPriority[Below(4)];
@@ -370,13 +407,11 @@ bool DemoGenerator::WriteTasks(QString* problem)
             return false;
         ++m_written;
     }
-    for (int k = 0; k < Duplicates(int(tasks.size())); ++k) {
+    for (int k = 0; k < copies; ++k) {
         const int original = Below(int(tasks.size()));
         Task copy = tasks[std::size_t(original)];
-        if (CopyKind(k) == Copy::LetterCase)
-            copy.subject = Lower(copy.subject);
-        else if (CopyKind(k) == Copy::OtherFields)
-            copy.body = "Copied from the old list";
+        if (CopyKind(k) == Copy::OtherFields)
+            copy.body = "COPIED from the old list";
         else if (CopyKind(k) == Copy::OlderNewer)
             copy.modified = copy.modified.addDays(Below(2) ? 10 : -10);
         const std::string uid =
@@ -409,22 +444,25 @@ bool DemoGenerator::WriteNotes(QString* problem)
     const QDate base(2024, 2, 1);
     std::vector<Note> notes;
     const std::string seed = std::to_string(m_options.seed);
-    for (int i = 0; i < m_options.notes; ++i) {
-        Note n{Pick(kNotes, Below(1000)), "Written on a sticky note", Pick(kColors, Below(1000)),
-               base.addDays(Below(100))};
+    std::set<std::string> subjects;
+    const int copies = Duplicates(m_options.notes);
+    for (int i = 0; i < m_options.notes - copies; ++i) {
+        const std::string subject = Unique(subjects, [&] {
+            return std::string(Pick(kNoteTopics, Below(1000))) + " " + Pick(kNoteWords, Below(1000)) + " " +
+                   Pick(kFirst, Below(1000));
+        });
+        Note n{subject, "Written on a sticky note", Pick(kColors, Below(1000)), base.addDays(Below(100))};
         notes.push_back(n);
         const std::string uid = "demo-note-" + seed + "-" + std::to_string(i);
         if (!Save(m_notes, uid + ".ics", Calendar(text(n.subject, n.body, n.color, n.day, uid)), problem))
             return false;
         ++m_written;
     }
-    for (int k = 0; k < Duplicates(int(notes.size())); ++k) {
+    for (int k = 0; k < copies; ++k) {
         const int original = Below(int(notes.size()));
         Note copy = notes[std::size_t(original)];
-        if (CopyKind(k) == Copy::LetterCase)
-            copy.subject = Upper(copy.subject);
-        else if (CopyKind(k) == Copy::OtherFields)
-            copy.body = "Copied from the desktop";
+        if (CopyKind(k) == Copy::OtherFields)
+            copy.body = "COPIED from the desktop";
         else if (CopyKind(k) == Copy::OlderNewer)
             copy.day = copy.day.addDays(Below(2) ? 5 : -5);
         const std::string uid =

@@ -1,9 +1,9 @@
 #pragma once
 // Writes deterministic sample data into a store: contacts, appointments, tasks and notes that
-// look like a real address book and calendar, with duplicates of the kinds a cleaner meets:
-// exact copies, copies differing only in letter case, copies differing in fields the default
-// duplicate criteria ignore, and older and newer copies of one item. The same options and seed
-// always give the same files.
+// look like a real address book and calendar: every original has a name or subject of its own, and
+// the duplicates are of the kinds a cleaner meets: exact copies, copies differing in fields the
+// default duplicate criteria ignore, and older and newer copies of one item. The same options and
+// seed always give the same files.
 
 #include <QString>
 
@@ -16,7 +16,7 @@ struct DemoOptions
     int events = 100;
     int tasks = 50;
     int notes = 30;
-    double dupRate = 0.2; // duplicates per item
+    double dupRate = 0.2; // the share of each kind's items that are copies: the duplicates found
     std::uint64_t seed = 1;
 };
 

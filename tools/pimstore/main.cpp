@@ -62,7 +62,8 @@ Commands:
                [--dup-rate R] [--seed S]
       Write deterministic sample data with duplicates into the empty store of
       PROFILE (defaults: 200 contacts, 100 events, 50 tasks, 30 notes,
-      duplicate rate 0.2, seed 1).
+      duplicate rate 0.2, seed 1). R, from 0 to below 1, is the share of
+      each kind's items that are copies of another: the duplicates found.
   dump PROFILE FOLDER [--all] [--password-stdin]
       Print the items of FOLDER (contacts, calendar, tasks, notes or deleted)
       and its sub-folders as the object model reports them: one tab-separated
@@ -346,7 +347,7 @@ int Demo(const QStringList& args)
             ok = ParseCount(value, &demo.notes);
         else if (option == QLatin1String("--dup-rate")) {
             demo.dupRate = value.toDouble(&ok);
-            ok = ok && demo.dupRate >= 0 && demo.dupRate <= 10;
+            ok = ok && demo.dupRate >= 0 && demo.dupRate < 1;
         } else if (option == QLatin1String("--seed"))
             demo.seed = value.toULongLong(&ok);
         else

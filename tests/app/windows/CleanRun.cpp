@@ -5,6 +5,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=... XDG_CONFIG_HOME=... olkestro_clean_run
 
+#include "app/windows/BusyState.h"
 #include "app/windows/Main.h"
 #include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
@@ -31,11 +32,13 @@ int main(int argc, char* argv[])
         return 1;
     }
     auto* next = window->findChild<QPushButton*>(QStringLiteral("btnNext"));
+    (void)QTest::qWaitFor([] { return BusyState::AcceptsInput(); }, 5000); // a user sees the page first
     QTest::mouseClick(next, Qt::LeftButton);
     if (window->Step() != 1) {
         std::fprintf(stderr, "%s: the review step did not come\n", argv[0]);
         return 1;
     }
+    (void)QTest::qWaitFor([] { return BusyState::AcceptsInput(); }, 5000); // a user sees the page first
     QTest::mouseClick(next, Qt::LeftButton);
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pbDel"));
     auto* log = window->findChild<LogView*>(QStringLiteral("memLog"));

@@ -10,6 +10,8 @@
 #include "platform/com/ClassRegistry.h"
 #include "resources/Modal.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <new>
 #include <stdexcept>
@@ -34,9 +36,23 @@ private:
 
 } // namespace
 
+// Throws from the paint event of the widget it watches.
+class PaintThrower : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            throw std::runtime_error("cannot paint");
+        return false;
+    }
+};
+
 class ExceptionTest : public WizardFixture
 {
     Q_OBJECT
+
+    PaintThrower m_paintFilter;
 
     // Answers the next modal dialog, noting whether it was the log sending dialog and how many
     // messages had been shown by then.
@@ -88,7 +104,52 @@ private slots:
         QVERIFY(ReadIni().contains(QStringLiteral("[OLKestroOption]")));
     }
 
-    void exceptionWhileConnectingStaysOnTheSourcePage()
+    // The same path from a real button's slot (the Troubleshooting button, whose dialog fails) and
+    // from a real widget's paint event.
+    void exceptionInARealHandlerEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("paint");
+        QTest::newRow("button slot") << false;
+        QTest::newRow("paint event") << true;
+    }
+    void exceptionInARealHandlerEndsTheProgram()
+    {
+        QFETCH(bool, paint);
+        OpenWindow();
+        bool dumpShown = false;
+        int messagesBefore = -1;
+        if (paint) {
+            ExpectDumpDialog(&dumpShown, &messagesBefore);
+            Control<QLabel>("lblStep")->installEventFilter(&m_paintFilter);
+            Control<QLabel>("lblStep")->repaint();
+        } else {
+            Modal::QueueDialogAnswer([](QDialog&) -> int { throw std::runtime_error("cannot show the dialog"); });
+            ExpectDumpDialog(&dumpShown, &messagesBefore);
+            Click("btnDebug");
+        }
+        const QList<Modal::ShownMessage> shown = Modal::ShownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, paint ? QStringLiteral("cannot paint") : QStringLiteral("cannot show the dialog"));
+        QVERIFY(dumpShown);
+        QTRY_COMPARE(fmMain, nullptr);
+        QVERIFY(ReadIni().contains(QStringLiteral("[OLKestroOption]")));
+    }
+
+    // Before the window exists (the style, the stand-in, the automation start): the standard box,
+    // no window, the end still run, exit code 0.
+    void exceptionBeforeTheWindowEndsWithZero()
+    {
+        bool ended = false;
+        const int code = RunCleaner([] { throw std::runtime_error("no style"); }, [&] { ended = true; });
+        QCOMPARE(code, 0);
+        QVERIFY(ended);
+        QCOMPARE(fmMain, nullptr);
+        const QList<Modal::ShownMessage> shown = Modal::ShownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("no style"));
+    }
+
+        void exceptionWhileConnectingStaysOnTheSourcePage()
     {
         OpenWindow();
         // An Outlook that cannot even be created: its factory runs out of memory.

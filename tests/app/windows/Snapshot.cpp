@@ -9,6 +9,7 @@
 // criteria dialog, a contact's viewer and the Troubleshooting dialog taken on the review step.
 
 #include "app/windows/Addrdetail.h"
+#include "app/windows/BusyState.h"
 #include "app/windows/Debugger.h"
 #include "app/windows/Dupoption.h"
 #include "app/windows/Main.h"
@@ -81,6 +82,7 @@ int main(int argc, char* argv[])
     }
     auto* next = window->findChild<QPushButton*>(QStringLiteral("btnNext"));
     bool saved = Save(window, output + QStringLiteral("/source.png"));
+    (void)QTest::qWaitFor([] { return BusyState::AcceptsInput(); }, 5000); // a user sees the page first
     QTest::mouseClick(next, Qt::LeftButton);
     saved = saved && Save(window, output + QStringLiteral("/review.png"));
     {
@@ -105,6 +107,7 @@ int main(int argc, char* argv[])
         saved = saved && QTest::qWaitForWindowExposed(&debug) &&
                 Save(&debug, output + QStringLiteral("/debug.png"));
     }
+    (void)QTest::qWaitFor([] { return BusyState::AcceptsInput(); }, 5000); // a user sees the page first
     QTest::mouseClick(next, Qt::LeftButton);
     auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pbDel"));
     if (!QTest::qWaitFor([bar] { return bar->value() == 100; }, 30000))

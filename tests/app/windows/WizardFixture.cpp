@@ -1,5 +1,6 @@
 #include "WizardFixture.h"
 
+#include "app/windows/BusyState.h"
 #include "app/windows/Oldata.h"
 #include "app/windows/RecordListModel.h"
 #include "platform/outlook/automation/OutlookStandin.h"
@@ -125,7 +126,15 @@ void WizardFixture::Click(QWidget* parent, const char* name)
     // its row.
     const bool marked = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
     const QPoint where = marked ? QPoint(8, button->height() / 2) : button->rect().center();
+    // A user sees a page before clicking on it: the wizard takes no input just after a page shows.
+    WaitForInput();
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, where);
+}
+
+void WizardFixture::WaitForInput()
+{
+    if (!QTest::qWaitFor([] { return BusyState::AcceptsInput(); }, 5000))
+        qWarning("the cleaner's window took no input for five seconds");
 }
 
 RecordListModel* WizardFixture::List(int kind) const

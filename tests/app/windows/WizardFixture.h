@@ -33,6 +33,8 @@ protected:
     // Clicks a button of the main window (or of `parent`) where a user would.
     void Click(const char* name) const;
     static void Click(QWidget* parent, const char* name);
+    // Until the main window acts on input again (it holds input back just after a job or a new page).
+    static void WaitForInput();
     template <typename T> T* Control(const char* name) const { return Child<T>(fmMain, name); }
     RecordListModel* List(int kind) const;
     QStringList LogLines() const; // the cleaning page's log

@@ -475,6 +475,7 @@ private slots:
             return QDialog::Rejected;
         });
         // Double-clicking empty space below the rows opens nothing.
+        WaitForInput();
         const QPoint below(20, view->viewport()->height() - 5);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, below);
         QVERIFY(shownClass.isEmpty());

@@ -100,8 +100,8 @@ TEST_F(PimstoreToolTest, DemoDataIsTheSameForASeedAndHoldsDuplicates)
     ASSERT_EQ(Pimstore({QStringLiteral("init"), QStringLiteral("B")}).status, 0);
     const ToolRun demo = Pimstore(QStringList{QStringLiteral("demo"), QStringLiteral("A")} + sizes);
     ASSERT_EQ(demo.status, 0) << demo.err.toStdString();
-    // 120 items and a quarter more, rounded per kind: 15 + 8 + 5 + 3 copies.
-    EXPECT_TRUE(demo.out.startsWith(QStringLiteral("151 items written"))) << demo.out.toStdString();
+    // 120 items, a quarter of each kind copies (15 + 8 + 5 + 3, rounded per kind).
+    EXPECT_TRUE(demo.out.startsWith(QStringLiteral("120 items written"))) << demo.out.toStdString();
     ASSERT_EQ(Pimstore(QStringList{QStringLiteral("demo"), QStringLiteral("B")} + sizes).status, 0);
     const ToolRun again = Pimstore(QStringList{QStringLiteral("demo"), QStringLiteral("A")} + sizes);
     EXPECT_EQ(again.status, 1);
@@ -117,28 +117,26 @@ TEST_F(PimstoreToolTest, DemoDataIsTheSameForASeedAndHoldsDuplicates)
         EXPECT_EQ(WithoutEntryIds(a.out), WithoutEntryIds(b.out)) << folder;
     }
 
-    // Contacts: exact copies, and copies that differ only in letter case, under the default
-    // criteria (first, middle and last name and first e-mail address).
+    // Contacts under the default criteria (first, middle and last name and first e-mail address,
+    // letter case counting): the 15 copies are the only duplicates; no two originals share a name.
     const QStringList lines =
         Pimstore({QStringLiteral("dump"), QStringLiteral("A"), QStringLiteral("contacts")})
             .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), 75); // 60 and a quarter more
-    QStringList exact;
-    QStringList folded;
+    EXPECT_EQ(lines.size(), 60);
+    QSet<QString> keys;
+    QSet<QString> names;
     for (const QString& line : lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         ASSERT_EQ(fields.size(), 12);
         EXPECT_TRUE(fields[0] == QLatin1String("Contacts") ||
                     fields[0] == QLatin1String("Contacts/Imported"));
         EXPECT_EQ(fields[1], QStringLiteral("40"));
-        exact << fields.mid(4, 4).join(QLatin1Char('|'));
+        keys << fields.mid(4, 4).join(QLatin1Char('|'));
+        names << fields.mid(4, 3).join(QLatin1Char('|'));
     }
-    for (const QString& key : exact)
-        folded << key.toLower();
-    EXPECT_LT(QSet<QString>(exact.begin(), exact.end()).size(), exact.size());
-    EXPECT_LT(QSet<QString>(folded.begin(), folded.end()).size(),
-              QSet<QString>(exact.begin(), exact.end()).size());
-    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^Contacts/Imported\t"))).size() == 6);
+    EXPECT_EQ(keys.size(), 45);
+    EXPECT_EQ(names.size(), 45);
+    EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^Contacts/Imported\t"))).size() == 4);
 }
 
 TEST_F(PimstoreToolTest, ControlCharactersCannotReachTheTerminal)
