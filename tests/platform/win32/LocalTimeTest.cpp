@@ -27,7 +27,12 @@ TEST(LocalTimeTest, IsTheLocalCalendarTimeOfNow)
         std::time_t before = std::time(nullptr);
         GetLocalTime(&st);
         std::time_t after = std::time(nullptr);
-        EXPECT_TRUE(SameAsLocal(st, before) || SameAsLocal(st, after));
+        // time() reads a coarse clock that may lag the precise one by a tick: one second more is
+        // still now.
+        bool now = false;
+        for (std::time_t t = before; t <= after + 1; ++t)
+            now = now || SameAsLocal(st, t);
+        EXPECT_TRUE(now);
     }
     tzset();
     EXPECT_LT(st.wMilliseconds, 1000);
