@@ -73,4 +73,19 @@ bool EntityTag(const QByteArray& tag)
     return true;
 }
 
+bool Header(const QByteArray& name, const QByteArray& value)
+{
+    if (name.isEmpty())
+        return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    for (const char c : value) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t') || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 } // namespace DavChecks

@@ -18,4 +18,9 @@ bool InsideCollection(const QUrl& collection, const QUrl& item, QString* why);
 // characters other than the double quote.
 bool EntityTag(const QByteArray& tag);
 
+// Whether a request header may be sent as `name: value`: a name of letters, digits and dashes, a
+// value without control characters (either could otherwise end the header and start another, or
+// a whole second request).
+bool Header(const QByteArray& name, const QByteArray& value);
+
 } // namespace DavChecks

@@ -1,5 +1,7 @@
 #include "platform/outlook/dav/DavClient.h"
 
+#include "platform/outlook/dav/DavChecks.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -42,23 +44,6 @@ QString Shown(const QUrl& url)
 QString Seconds(int milliseconds)
 {
     return QString::number(milliseconds / 1000.0);
-}
-
-// A header name is a token, a value holds no control characters: either could otherwise end the
-// header and start another (or a whole second request).
-bool CleanHeader(const QByteArray& name, const QByteArray& value)
-{
-    if (name.isEmpty())
-        return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
-            return false;
-    for (const char c : value) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\t') || u == 0x7f)
-            return false;
-    }
-    return true;
 }
 
 // Unpacks a gzip answer, refusing more than `limit` bytes of it unpacked (a small answer can
@@ -285,7 +270,7 @@ DavResponse DavClient::Send(const QByteArray& method, const QUrl& url, const QBy
     response.url = url;
     response.refused = true; // until a request goes out
     for (const auto& [name, value] : headers) {
-        if (!CleanHeader(name, value)) {
+        if (!DavChecks::Header(name, value)) {
             response.problem =
                 QStringLiteral("a header of the request to %1 holds a control character").arg(Shown(url));
             return response;
