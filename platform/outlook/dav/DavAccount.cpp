@@ -495,7 +495,7 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
         return false;
     DavClient::Headers headers = kXml;
     headers.emplace_back("Depth", "1");
-    const DavResponse response = m_client.Send(
+    DavResponse response = m_client.Send(
         "REPORT", collection.url, index == 0 ? kAddressQuery : CalendarQuery(kComponents[index]), headers);
     if (!response.Answered()) {
         Report(QStringLiteral("cannot read %1: %2").arg(Shown(collection.url), response.problem));
@@ -514,7 +514,7 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
     std::vector<DavEntry> entries;
     QString problem;
     // Addresses are resolved against the collection, the only base they may lie below.
-    if (!DavMultistatus::Parse(response.body, collection.url, &entries, &problem))
+    if (!DavMultistatus::Parse(std::move(response.body), collection.url, &entries, &problem))
         Report(QStringLiteral("%1: %2; read the %3 items before it")
                    .arg(Shown(collection.url), problem)
                    .arg(entries.size()));
@@ -530,6 +530,12 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
             // Read and judged a duplicate, it would be deleted at an address the user never saw.
             Report(QStringLiteral("skipped %1: it lies outside its collection %2 (%3)")
                        .arg(Shown(entry.url), Shown(collection.url), why));
+            continue;
+        }
+        if (entry.tooLarge) {
+            Report(QStringLiteral("skipped %1: its data is larger than %2 MB")
+                       .arg(Shown(entry.url))
+                       .arg(DavMultistatus::MaxItemSize >> 20));
             continue;
         }
         if (!entry.hasData) {

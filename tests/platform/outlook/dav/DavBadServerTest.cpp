@@ -457,6 +457,37 @@ TEST_F(DavBadServerTest, AnswersThatNeverEndFailWithinTheirBounds)
     DavClient::SetRequestDeadline(0);
 }
 
+// One item far larger than any real one, in an answer under the answer bound: it is reported and
+// skipped, the rest is read, and it is never held whole (nor copied over and over as it once was).
+TEST_F(DavBadServerTest, AnItemLargerThanItsBoundIsNeverHeldWhole)
+{
+    const qint64 size = qint64(48) << 20;
+    const QByteArray answer = Answer(
+        207,
+        Multistatus(kAnn + Item("huge", Contact("huge", "Huge", "NOTE:" + std::string(size, 'x') + "\r\n")) +
+                    kBob));
+    ScriptedServer server([&](const Request& request) -> Reply {
+        return request.method == "PROPFIND" ? Reply(Answer(207, kBook)) : Reply(answer);
+    });
+    WriteProfile(server.Url(QStringLiteral("book/")));
+    HRESULT status = E_FAIL;
+    const DispatchRef nameSpace = LogOn(&status);
+    ASSERT_EQ(status, S_OK) << Reports().join('\n').toStdString();
+    const DispatchRef folder = nameSpace.CallObject(u"GetDefaultFolder", {DispatchRef::Number(10)});
+    const qint64 before = MemoryLine("VmRSS:");
+    ResetPeak();
+    QStringList read;
+    for (const DispatchRef& item : Items(folder))
+        read << item.Text(u"FullName");
+    const qint64 peak = MemoryLine("VmHWM:");
+    RecordProperty("peak growth (MiB)", int((peak - before) >> 20));
+    EXPECT_EQ(read, (QStringList{"Ann Lee", "Bob Ray"}));
+    EXPECT_TRUE(Reported(QStringLiteral("huge.vcf: its data is larger than")))
+        << Reports().join('\n').toStdString();
+    // The server's copy in its socket and the client's one of the answer, with room to spare.
+    EXPECT_LT(peak - before, 4 * size) << "peak " << ((peak - before) >> 20) << " MiB";
+}
+
 // The window's Cancel, from another thread: the request in flight stops, and so does every later
 // one until the abort is cleared.
 TEST_F(DavBadServerTest, AbortStopsARequestFromAnotherThread)
