@@ -1,13 +1,17 @@
 // A server that sends bad things: malformed items among good ones (skipped and reported, the rest
-// read), answers that are no multistatus, break off, declare entities or never come. None of them
-// stops the program. Radicale refuses to store or serve malformed items, so these answers come
-// from a scripted server in this process, which the stand-in's event loop serves.
+// read), answers that are no multistatus, break off, declare entities, never come or never end,
+// and the attacks of a hostile server (addresses outside a collection, tags that split headers,
+// redirects, discovery without end). None of them stops the program or turns it against its user.
+// Radicale refuses to store or serve such answers, so they come from a scripted server in a
+// thread of this process.
 
 #include "tests/platform/outlook/dav/DavFixture.h"
 
+#include "platform/outlook/base/ContentHash.h"
 #include "platform/outlook/dav/DavAccount.h"
 #include "platform/outlook/dav/DavClient.h"
 #include "platform/outlook/dav/DavDeletionJournal.h"
+#include "platform/outlook/store/FileOps.h"
 
 #include <QEventLoop>
 #include <QTcpServer>
@@ -700,6 +704,49 @@ TEST_F(DavBadServerTest, DiscoveryStopsAtItsRequestCap)
     EXPECT_LE(Count(server.Received(), "PROPFIND"), DavAccount::MaxDiscoveryRequests);
     EXPECT_TRUE(Reported(QStringLiteral("stopped looking for collections after")))
         << Reports().join('\n').toStdString();
+}
+
+// A journal entry is checked as a server's answer is before Logon replays it: an ETag that could
+// split the header, or an address off the account's server, drops the entry with nothing sent.
+TEST_F(DavBadServerTest, AJournalEntryIsReplayedOnlyAsAServerAnswerWouldBeSent)
+{
+    ScriptedServer server([](const Request& request) -> Reply {
+        if (request.method == "PROPFIND")
+            return Answer(207, kBook);
+        return Answer(204, QByteArray());
+    });
+    const std::pair<QByteArray, QByteArray> entries[] = {
+        {server.Url(QStringLiteral("book/ann.vcf")).toUtf8(), "\"x\"\r\nX-Injected: yes\r\nIf-Match: *"},
+        {"http://127.0.0.1:1/book/ann.vcf", "\"x\""},
+    };
+    for (const auto& [url, etag] : entries) {
+        SCOPED_TRACE(url.toStdString() + " " + etag.toStdString());
+        std::filesystem::remove_all(DeletedItems());
+        std::filesystem::create_directories(DeletedItems());
+        const std::string text = Contact("ann", "Ann Lee");
+        std::string copy;
+        QString problem;
+        ASSERT_TRUE(FileOps::WriteNew(DeletedItems(), "ann.vcf", text, &copy, &problem));
+        DavPendingDeletion deletion;
+        deletion.url = url;
+        deletion.etag = etag;
+        deletion.copy = copy;
+        deletion.hash = ContentHash::Of(text);
+        {
+            DavDeletionJournal journal(DeletedItems());
+            ASSERT_TRUE(journal.Begin(&deletion, &problem)) << problem.toStdString();
+        }
+        WriteProfile(server.Url(QStringLiteral("book/")));
+        ClearReports();
+        HRESULT status = E_FAIL;
+        LogOn(&status);
+        ASSERT_EQ(status, S_OK) << Reports().join('\n').toStdString();
+        EXPECT_EQ(Count(server.Received(), "DELETE"), 0);
+        EXPECT_FALSE(JournalOpen());
+        EXPECT_EQ(Copies(), std::vector<std::string>{"ann.vcf"}); // the copy stays
+        EXPECT_TRUE(Reported(QStringLiteral("dropped an unfinished deletion of")))
+            << Reports().join('\n').toStdString();
+    }
 }
 
 // pimstore dump fails (exit status 1) when a folder cannot be read.
