@@ -16,7 +16,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(vcard_store calendar_store settings profiles ole_date)
+  targets=(vcard_store calendar_store settings profiles ole_date dav_answer)
 fi
 jobs=${JOBS:-$(nproc)}
 
@@ -59,6 +59,7 @@ dictionary_for() {
     vcard_store) echo tests/fuzz/vcard.dict ;;
     calendar_store) echo tests/fuzz/icalendar.dict ;;
     settings | profiles) echo tests/fuzz/ini.dict ;;
+    dav_answer) echo tests/fuzz/dav.dict ;;
     *) echo "" ;;
   esac
 }

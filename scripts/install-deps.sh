@@ -21,7 +21,7 @@ else
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
     libkf5contacts-dev libkf5calendarcore-dev
-    libssl-dev zlib1g-dev
+    libssl-dev zlib1g-dev libcurl4-openssl-dev
     radicale vdirsyncer
     libebook1.2-dev libecal2.0-dev evolution-data-server dbus-daemon
     xvfb xauth xdg-utils

@@ -1,9 +1,9 @@
 #include "tools/pimstore/StoreDumper.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/outlook/base/TerminalText.h"
 #include "platform/outlook/format/OutlookDate.h"
 #include "platform/outlook/format/OutlookMembers.h"
-#include "platform/outlook/base/TerminalText.h"
 
 namespace {
 // Sub-folders deeper than this are not followed (the store refuses loops already; this guards
@@ -165,20 +165,24 @@ HRESULT StoreDumper::Dump(int number, bool everyMember, std::FILE* out, int* ite
     if (!folder)
         return FAILED(hr) ? hr : E_FAIL;
     *items = 0;
-    DumpFolder(folder, QString(), number, everyMember, out, items, 0);
+    const bool read = DumpFolder(folder, QString(), number, everyMember, out, items, 0);
     folder->Release();
-    return S_OK;
+    return read ? S_OK : E_FAIL;
 }
 
-void StoreDumper::DumpFolder(IDispatch* folder, const QString& parentPath, int number, bool everyMember,
+bool StoreDumper::DumpFolder(IDispatch* folder, const QString& parentPath, int number, bool everyMember,
                              std::FILE* out, int* items, int depth)
 {
+    bool read = true;
     QString name;
     Property(folder, u"Name", &name);
     const QString path = parentPath.isEmpty() ? name : parentPath + QLatin1Char('/') + name;
 
     if (IDispatch* collection = CallForObject(folder, u"Items", DISPATCH_PROPERTYGET)) {
-        IDispatch* item = CallForObject(collection, u"GetFirst", DISPATCH_METHOD);
+        HRESULT status = S_OK;
+        IDispatch* item = CallForObject(collection, u"GetFirst", DISPATCH_METHOD, nullptr, 0, &status);
+        // A folder that could not be read is no empty folder.
+        read = SUCCEEDED(status);
         while (item) {
             QStringList fields{path};
             if (everyMember) {
@@ -204,14 +208,15 @@ void StoreDumper::DumpFolder(IDispatch* folder, const QString& parentPath, int n
         collection->Release();
     }
     if (depth >= kMaxDepth)
-        return;
+        return read;
     if (IDispatch* subFolders = CallForObject(folder, u"Folders", DISPATCH_PROPERTYGET)) {
         IDispatch* sub = CallForObject(subFolders, u"GetFirst", DISPATCH_METHOD);
         while (sub) {
-            DumpFolder(sub, path, number, everyMember, out, items, depth + 1);
+            read = DumpFolder(sub, path, number, everyMember, out, items, depth + 1) && read;
             sub->Release();
             sub = CallForObject(subFolders, u"GetNext", DISPATCH_METHOD);
         }
         subFolders->Release();
     }
+    return read;
 }

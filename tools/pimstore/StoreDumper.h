@@ -22,13 +22,15 @@ public:
     // Starts "Outlook.Application" and logs on to the profile. The status of the failing call.
     HRESULT Open(const QString& profile, const QString& password);
     // Prints the items of default folder `number`; the count of items printed goes to `items`.
+    // E_FAIL when any of its folders could not be read (the others are still printed).
     HRESULT Dump(int number, bool everyMember, std::FILE* out, int* items);
 
     // The members printed for the items of each default folder, in column order.
     static std::vector<std::u16string> Columns(int number);
 
 private:
-    void DumpFolder(IDispatch* folder, const QString& parentPath, int number, bool everyMember,
+    // False when this folder or one below it could not be read.
+    bool DumpFolder(IDispatch* folder, const QString& parentPath, int number, bool everyMember,
                     std::FILE* out, int* items, int depth);
 
     IDispatch* m_application = nullptr;

@@ -1,10 +1,11 @@
 #include "platform/outlook/dav/DavAccount.h"
 
 #include "platform/outlook/base/ContentHash.h"
+#include "platform/outlook/base/StandinLog.h"
+#include "platform/outlook/dav/DavChecks.h"
 #include "platform/outlook/dav/DavDeletionJournal.h"
 #include "platform/outlook/dav/DavMultistatus.h"
 #include "platform/outlook/store/FileOps.h"
-#include "platform/outlook/base/StandinLog.h"
 #include "platform/outlook/store/StoreFolder.h"
 
 #include <QCryptographicHash>
@@ -90,6 +91,14 @@ bool Below(const QUrl& inner, const QUrl& outer)
         outerKey += QLatin1Char('/');
     const QString innerKey = Key(inner);
     return innerKey.size() > outerKey.size() && innerKey.startsWith(outerKey);
+}
+
+// The server's root: the journal's addresses must lie on the account's server.
+QUrl Root(const QUrl& url)
+{
+    QUrl root = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    root.setPath(QStringLiteral("/"));
+    return root;
 }
 
 QString LastPart(const QUrl& url)
@@ -191,6 +200,22 @@ bool RefusedRecently(const QByteArray& key)
                        [&](const Refusal& refusal) { return refusal.key == key; });
 }
 
+// Whether a DELETE's answer says the item is gone: 200 or 204, or a 207 whose every status is a
+// success (a 207 may hold "423 Locked" or any failure).
+bool Deleted(const DavResponse& response)
+{
+    if (response.status == 200 || response.status == 204)
+        return true;
+    if (response.status != 207)
+        return false;
+    std::vector<DavEntry> entries;
+    QString problem;
+    if (!DavMultistatus::Parse(response.body, response.url, &entries, &problem) || entries.empty())
+        return false;
+    return std::all_of(entries.begin(), entries.end(),
+                       [](const DavEntry& entry) { return entry.status >= 200 && entry.status < 300; });
+}
+
 void Withdraw(const std::string& folder, const std::string& copy)
 {
     if (::unlink(FileOps::Join(folder, copy).c_str()) == 0)
@@ -223,6 +248,21 @@ HRESULT DavAccount::Open(const Profile& profile, const QString& password,
                                       "the password is given at log-on only"));
         return E_ACCESSDENIED;
     }
+    // A user name or password in any address would be sent, and written into the deletion
+    // journal: the user name belongs in User=, the password is given at log-on only.
+    static const char* const kKeys[4] = {"Contacts", "Calendar", "Tasks", "Notes"};
+    for (std::size_t index = 0; index < 4; ++index) {
+        const QString& value = opened->m_explicit[index];
+        if (!value.isEmpty() &&
+            (!QUrl(value.trimmed(), QUrl::TolerantMode).userInfo().isEmpty() ||
+             !opened->m_url.resolved(QUrl(value.trimmed(), QUrl::TolerantMode)).userInfo().isEmpty())) {
+            opened->Report(
+                QStringLiteral("%1= holds a user name or password; the user name belongs in User=, "
+                               "the password is given at log-on only")
+                    .arg(QLatin1String(kKeys[index])));
+            return E_ACCESSDENIED;
+        }
+    }
     if (!DavClient::SafeTransport(opened->m_url, &problem)) {
         opened->Report(problem);
         return E_ACCESSDENIED;
@@ -238,6 +278,9 @@ HRESULT DavAccount::Open(const Profile& profile, const QString& password,
         opened->Report(problem);
         Refusals().push_back(Refusal{refusalKey, std::chrono::steady_clock::now()});
         return E_ACCESSDENIED;
+    case Outcome::Unsafe:
+        opened->Report(problem);
+        return E_ACCESSDENIED;
     case Outcome::Failed:
         opened->Report(problem);
         return E_FAIL;
@@ -252,12 +295,23 @@ HRESULT DavAccount::Open(const Profile& profile, const QString& password,
 DavAccount::Outcome DavAccount::Propfind(const QUrl& url, const char* depth, std::vector<DavEntry>* entries,
                                          QString* problem)
 {
+    // Discovery over a share of plain collections could go on for hours, credentials in every
+    // request: it stops at a cap on requests in all.
+    if (m_discoveryRequests >= MaxDiscoveryRequests) {
+        *problem =
+            QStringLiteral("stopped looking for collections after %1 requests").arg(MaxDiscoveryRequests);
+        if (!m_discoveryCapped)
+            Report(*problem + QStringLiteral("; the collections found so far are used"));
+        m_discoveryCapped = true;
+        return Outcome::Failed;
+    }
+    ++m_discoveryRequests;
     DavClient::Headers headers = kXml;
     headers.emplace_back("Depth", depth);
     const DavResponse response = m_client.Send("PROPFIND", url, kDiscovery, headers);
     if (!response.Answered()) {
         *problem = QStringLiteral("cannot reach %1: %2").arg(Shown(url), response.problem);
-        return Outcome::Failed;
+        return response.unsafeAddress ? Outcome::Unsafe : Outcome::Failed;
     }
     if (response.status == 401) {
         *problem = QStringLiteral("the server refused the user name or password (HTTP 401)");
@@ -293,7 +347,7 @@ DavAccount::Outcome DavAccount::ListCollections(const QUrl& url, int depth, std:
     if (outcome != Outcome::Done)
         return outcome;
     for (const DavEntry& entry : entries) {
-        if (found->size() >= kMaxCollections)
+        if (found->size() >= kMaxCollections || m_discoveryCapped)
             break;
         if (entry.addressBook || entry.calendar) {
             if (Same(entry.url, url) || Below(entry.url, url))
@@ -301,7 +355,7 @@ DavAccount::Outcome DavAccount::ListCollections(const QUrl& url, int depth, std:
         } else if (entry.collection && Below(entry.url, url) && depth < kMaxDepth) {
             // A collection of collections inside: what it holds counts as well.
             QString why;
-            if (ListCollections(entry.url, depth + 1, found, &why) != Outcome::Done)
+            if (ListCollections(entry.url, depth + 1, found, &why) != Outcome::Done && !m_discoveryCapped)
                 Report(why);
         }
     }
@@ -441,7 +495,7 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
         return false;
     DavClient::Headers headers = kXml;
     headers.emplace_back("Depth", "1");
-    const DavResponse response = m_client.Send(
+    DavResponse response = m_client.Send(
         "REPORT", collection.url, index == 0 ? kAddressQuery : CalendarQuery(kComponents[index]), headers);
     if (!response.Answered()) {
         Report(QStringLiteral("cannot read %1: %2").arg(Shown(collection.url), response.problem));
@@ -459,7 +513,8 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
     }
     std::vector<DavEntry> entries;
     QString problem;
-    if (!DavMultistatus::Parse(response.body, response.url, &entries, &problem))
+    // Addresses are resolved against the collection, the only base they may lie below.
+    if (!DavMultistatus::Parse(std::move(response.body), collection.url, &entries, &problem))
         Report(QStringLiteral("%1: %2; read the %3 items before it")
                    .arg(Shown(collection.url), problem)
                    .arg(entries.size()));
@@ -467,18 +522,54 @@ bool DavAccount::Read(const DavCollection& collection, int number, std::vector<D
     std::vector<std::pair<QString, std::size_t>> order;
     order.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const DavEntry& entry = entries[i];
+        DavEntry& entry = entries[i];
         if (Same(entry.url, collection.url))
             continue;
+        QString why;
+        if (!DavChecks::InsideCollection(collection.url, entry.url, &why)) {
+            // Read and judged a duplicate, it would be deleted at an address the user never saw.
+            Report(QStringLiteral("skipped %1: it lies outside its collection %2 (%3)")
+                       .arg(Shown(entry.url), Shown(collection.url), why));
+            continue;
+        }
+        if (entry.tooLarge) {
+            Report(QStringLiteral("skipped %1: its data is larger than %2 MB")
+                       .arg(Shown(entry.url))
+                       .arg(DavMultistatus::MaxItemSize >> 20));
+            continue;
+        }
         if (!entry.hasData) {
             Report(QStringLiteral("skipped %1: the server sent no data for it%2")
                        .arg(Shown(entry.url),
                             entry.status ? QStringLiteral(" (HTTP %1)").arg(entry.status) : QString()));
             continue;
         }
+        if (!entry.etag.isEmpty() && !DavChecks::EntityTag(entry.etag)) {
+            // A tag is sent back in If-Match: one that is no entity tag could end the header.
+            Report(
+                QStringLiteral("%1 has no valid ETag; it is read but never deleted").arg(Shown(entry.url)));
+            entry.etag.clear();
+        }
         order.emplace_back(entry.url.toString(QUrl::FullyEncoded), i);
     }
     std::sort(order.begin(), order.end());
+    // An address listed twice with other texts: which one a deletion would take is the server's
+    // choice, so neither is read.
+    for (std::size_t i = 0; i + 1 < order.size();) {
+        std::size_t next = i + 1;
+        bool differ = false;
+        while (next < order.size() && order[next].first == order[i].first) {
+            differ = differ || entries[order[next].second].data != entries[order[i].second].data ||
+                     entries[order[next].second].etag != entries[order[i].second].etag;
+            ++next;
+        }
+        if (differ)
+            Report(QStringLiteral("skipped %1: it is listed twice with different texts")
+                       .arg(Shown(entries[order[i].second].url)));
+        order.erase(order.begin() + std::ptrdiff_t(i) + (differ ? 0 : 1),
+                    order.begin() + std::ptrdiff_t(next));
+        i += differ ? 0 : 1;
+    }
     resources->reserve(order.size());
     for (const auto& [key, i] : order) {
         DavEntry& entry = entries[i];
@@ -504,9 +595,10 @@ DavDeletionJournal* DavAccount::Journal(QString* problem)
 DeleteOutcome DavAccount::Delete(const DavResource& resource, FileKind kind)
 {
     const QString shown = Shown(resource.url);
-    if (resource.etag.isEmpty()) {
-        Report(QStringLiteral("did not delete %1: the server gave no ETag for it, so the deletion cannot be "
-                              "made on the item as read only")
+    if (!DavChecks::EntityTag(resource.etag)) {
+        Report(QStringLiteral(
+                   "did not delete %1: the server gave no valid ETag for it, so the deletion cannot be "
+                   "made on the item as read only")
                    .arg(shown));
         return DeleteOutcome::Failed;
     }
@@ -541,6 +633,14 @@ DeleteOutcome DavAccount::Delete(const DavResource& resource, FileKind kind)
 
     const DavResponse response =
         m_client.Send("DELETE", resource.url, QByteArray(), {{"If-Match", resource.etag}});
+    if (response.refused) {
+        // Nothing went out: the item is on the server as it was.
+        Withdraw(m_deletedItems, copy);
+        if (!journal->End(deletion.id, &problem))
+            Report(QStringLiteral("could not end the journal entry of %1: %2").arg(shown, problem));
+        Report(QStringLiteral("did not delete %1: %2").arg(shown, response.problem));
+        return response.unsafeAddress ? DeleteOutcome::NotWritable : DeleteOutcome::Failed;
+    }
     if (!response.Answered()) {
         // The server may or may not have deleted it: the journal entry stays open, and the next
         // opening of the account finds out. The copy stays meanwhile.
@@ -549,7 +649,7 @@ DeleteOutcome DavAccount::Delete(const DavResource& resource, FileKind kind)
                    .arg(shown, response.problem));
         return DeleteOutcome::Failed;
     }
-    const bool done = response.status >= 200 && response.status < 300;
+    const bool done = Deleted(response);
     if (!done)
         Withdraw(m_deletedItems, copy);
     if (!journal->End(deletion.id, &problem))
@@ -570,8 +670,10 @@ DeleteOutcome DavAccount::Delete(const DavResource& resource, FileKind kind)
                    .arg(response.status));
         return DeleteOutcome::NotWritable;
     default:
-        Report(
-            QStringLiteral("did not delete %1: the server answered HTTP %2").arg(shown).arg(response.status));
+        Report(QStringLiteral("did not delete %1: the server answered HTTP %2%3")
+                   .arg(shown)
+                   .arg(response.status)
+                   .arg(response.problem.isEmpty() ? QString() : QStringLiteral(": ") + response.problem));
         return DeleteOutcome::Failed;
     }
 }
@@ -591,8 +693,14 @@ void DavAccount::Recover()
         const QUrl url = QUrl::fromEncoded(deletion.url);
         const QString shown = Shown(url);
         std::string copy;
-        if (!FileOps::ReadFile(FileOps::Join(deletedItems, deletion.copy), &copy, nullptr, &problem) ||
-            ContentHash::Of(copy) != deletion.hash) {
+        QString why;
+        if (!DavChecks::EntityTag(deletion.etag) || !DavChecks::InsideCollection(Root(m_url), url, &why)) {
+            // The journal is a file: what it asks for is checked as a server's answer is.
+            Report(QStringLiteral("dropped an unfinished deletion of %1: its address or ETag is not one this "
+                                  "account could have read, so nothing is sent")
+                       .arg(shown));
+        } else if (!FileOps::ReadFile(FileOps::Join(deletedItems, deletion.copy), &copy, nullptr, &problem) ||
+                   ContentHash::Of(copy) != deletion.hash) {
             // The copy never got there as written (or was withdrawn): the item stays on the server.
             Report(QStringLiteral("dropped an unfinished deletion of %1: its copy is not in Deleted Items as "
                                   "written, so the item stays on the server")

@@ -63,6 +63,10 @@ struct DavResource
 class DavAccount
 {
 public:
+    // Discovery sends at most this many requests in all; reaching the cap is reported and the
+    // collections found so far are used.
+    static constexpr int MaxDiscoveryRequests = 200;
+
     // Opens the account of `profile`: checks the credentials and finds the collections, then
     // finishes deletions an earlier run left open. The status is Logon's: E_ACCESSDENIED when the
     // server refuses the user name or password, or the address is one the password may not go
@@ -98,7 +102,8 @@ private:
     enum class Outcome
     {
         Done,
-        Refused, // credentials or address refused
+        Refused, // the server refused the credentials or access
+        Unsafe,  // the password may not go to the address
         Failed,  // unreachable, or no CardDAV/CalDAV answer
     };
     // A PROPFIND for the properties of discovery. Failures are put into `problem`.
@@ -120,4 +125,6 @@ private:
     std::array<std::vector<DavCollection>, 4> m_collections; // contacts, calendar, tasks, notes
     std::string m_deletedItems;                              // made at the first deletion
     std::unique_ptr<DavDeletionJournal> m_journal;
+    int m_discoveryRequests = 0;
+    bool m_discoveryCapped = false;
 };

@@ -2,7 +2,133 @@
 
 #include <QXmlStreamReader>
 
+#include <cstring>
+#include <vector>
+
 namespace {
+// Left where an element's oversized text was cut out.
+const char kCutMarker[] = "<?kestrin-cut?>";
+const QLatin1String kCutTarget("kestrin-cut");
+// Elements nested deeper than this are not measured (no item lies that deep).
+constexpr std::size_t kMaxMeasuredDepth = 64;
+
+// Where the construct at `from` (after its opening) ends: just past `close`, or the end.
+int Past(const QByteArray& body, int from, const char* close)
+{
+    const int at = body.indexOf(close, from);
+    return at < 0 ? body.size() : at + int(std::strlen(close));
+}
+
+// Where a tag starting at `from` ends: past its '>', quoted attribute values skipped.
+int PastTag(const QByteArray& body, int from)
+{
+    char quote = 0;
+    for (int i = from + 1; i < body.size(); ++i) {
+        const char c = body[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return body.size();
+}
+
+// Cuts, in place, the text of every element whose own text as written passes `limit` bytes,
+// leaving kCutMarker there: QXmlStreamReader holds a text run whole (twice over, as UTF-16),
+// however it is fed, so an oversized item must go before the reader sees it. The written size
+// bounds the text: escapes only shrink when read.
+void CutOversizedText(QByteArray* body, qint64 limit)
+{
+    struct Open
+    {
+        int contentStart; // in the written (compacted) text
+        qint64 text;
+    };
+    std::vector<Open> open;
+    std::size_t depth = 0;
+    char* data = body->data();
+    int write = 0;
+    int read = 0;
+    const auto copy = [&](int end) {
+        if (write != read)
+            std::memmove(data + write, data + read, std::size_t(end - read));
+        write += end - read;
+        read = end;
+    };
+    const auto countText = [&](qint64 bytes) {
+        if (!open.empty() && depth == open.size())
+            open.back().text += bytes;
+    };
+    while (read < body->size()) {
+        if (data[read] != '<') {
+            int end = body->indexOf('<', read);
+            if (end < 0)
+                end = body->size();
+            countText(end - read);
+            copy(end);
+            continue;
+        }
+        const QByteArray head =
+            QByteArray::fromRawData(data + read, int(std::min<int>(9, body->size() - read)));
+        if (head.startsWith("<!--")) {
+            copy(Past(*body, read + 4, "-->"));
+        } else if (head.startsWith("<![CDATA[")) {
+            const int end = Past(*body, read + 9, "]]>");
+            countText(end - read);
+            copy(end);
+        } else if (head.startsWith("<?")) {
+            copy(Past(*body, read + 2, "?>"));
+        } else if (head.startsWith("<!")) {
+            break; // a DTD, which reading refuses anyway
+        } else if (head.startsWith("</")) {
+            if (!open.empty() && depth == open.size()) {
+                if (open.back().text > limit) {
+                    write = open.back().contentStart;
+                    std::memcpy(data + write, kCutMarker, sizeof(kCutMarker) - 1);
+                    write += int(sizeof(kCutMarker) - 1);
+                }
+                open.pop_back();
+            }
+            if (depth > 0)
+                --depth;
+            copy(PastTag(*body, read));
+        } else {
+            const int end = PastTag(*body, read);
+            const bool empty = end >= 2 && data[end - 2] == '/';
+            copy(end);
+            if (!empty) {
+                if (depth == open.size() && open.size() < kMaxMeasuredDepth)
+                    open.push_back(Open{write, 0});
+                ++depth;
+            }
+        }
+    }
+    copy(body->size()); // what follows a DTD is kept as it is
+    body->resize(int(write));
+}
+
+// An item's data, unless it was cut out for its size.
+QByteArray ItemData(QXmlStreamReader& reader, bool* tooLarge)
+{
+    QString text;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters)
+            text += reader.text();
+        else if (token == QXmlStreamReader::ProcessingInstruction &&
+                 reader.processingInstructionTarget() == kCutTarget)
+            *tooLarge = true;
+        else if (token == QXmlStreamReader::StartElement)
+            reader.skipCurrentElement();
+        else if (token == QXmlStreamReader::EndElement)
+            break;
+    }
+    return text.toUtf8();
+}
 const QString kDav = QStringLiteral("DAV:");
 const QString kCardDav = QStringLiteral("urn:ietf:params:xml:ns:carddav");
 const QString kCalDav = QStringLiteral("urn:ietf:params:xml:ns:caldav");
@@ -91,7 +217,7 @@ void ReadProp(QXmlStreamReader& reader, const QUrl& base, DavEntry* props)
         else if (Is(reader, kCalDav, "supported-calendar-component-set"))
             ReadComponents(reader, props);
         else if (Is(reader, kCardDav, "address-data") || Is(reader, kCalDav, "calendar-data")) {
-            props->data = Text(reader).toUtf8();
+            props->data = ItemData(reader, &props->tooLarge);
             props->hasData = true;
         } else
             reader.skipCurrentElement();
@@ -116,6 +242,7 @@ void Merge(const DavEntry& props, DavEntry* entry)
     entry->calendarHomes << props.calendarHomes;
     if (props.hasData) {
         entry->hasData = true;
+        entry->tooLarge = props.tooLarge;
         entry->data = props.data;
     }
 }
@@ -146,9 +273,10 @@ void ReadResponse(QXmlStreamReader& reader, const QUrl& base, DavEntry* entry)
 }
 } // namespace
 
-bool DavMultistatus::Parse(const QByteArray& body, const QUrl& base, std::vector<DavEntry>* entries,
+bool DavMultistatus::Parse(QByteArray body, const QUrl& base, std::vector<DavEntry>* entries,
                            QString* problem)
 {
+    CutOversizedText(&body, MaxItemSize);
     QXmlStreamReader reader(body);
     // The prologue, looked at token by token: a DTD could declare entities, and is never needed.
     while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {

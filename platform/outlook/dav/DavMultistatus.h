@@ -31,7 +31,8 @@ struct DavEntry
     QList<QUrl> addressBookHomes;
     QList<QUrl> calendarHomes;
     bool hasData = false;
-    QByteArray data; // address-data or calendar-data, UTF-8
+    bool tooLarge = false; // the data was larger than MaxItemSize and is not held
+    QByteArray data;       // address-data or calendar-data, UTF-8
 };
 
 class DavMultistatus
@@ -44,8 +45,14 @@ public:
         Journal = 4,
     };
 
+    // The most text one element may hold, as written in the answer: an item larger than this is
+    // cut out of the answer before it is ever held whole (the file stores' bound is 16 MiB of
+    // decoded text; escapes may double its written size).
+    static constexpr qint64 MaxItemSize = qint64(32) << 20;
+
     // Reads `body`, an answer of `base`. False, with the reason in `problem`, when the answer is
     // not a multistatus or breaks off; `entries` then holds the responses read before the break.
-    static bool Parse(const QByteArray& body, const QUrl& base, std::vector<DavEntry>* entries,
-                      QString* problem);
+    // The text of an element larger than MaxItemSize is cut out of `body` in place first, so the
+    // memory reading takes stays near the answer's own size.
+    static bool Parse(QByteArray body, const QUrl& base, std::vector<DavEntry>* entries, QString* problem);
 };
