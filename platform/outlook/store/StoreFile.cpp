@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -239,7 +241,8 @@ std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vect
     for (const std::string& part : bytes) {
         offsets->push_back(std::int64_t(text.size()));
         text += part;
-        if (!text.empty() && text.back() != '\n')
+        // A part cut off at the end of a file without a last line break gets one; CR is one.
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r')
             text += lineBreak;
     }
     if (m_kind == FileKind::Calendar)
@@ -472,6 +475,14 @@ bool StoreFile::Compact(QString* problem)
         itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
     if (!ok)
         return false;
+    if (itemsLeft) {
+        // The survivors without a time of their own take the file's as LastModificationTime: the
+        // rewrite keeps it, so that removing their neighbours does not make them newer. A new
+        // inode and size still tell every reader that the file changed.
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {time_t(m_identity.mtimeNs / 1000000000), long(m_identity.mtimeNs % 1000000000)}};
+        ::utimensat(AT_FDCWD, m_path.c_str(), times, 0);
+    }
     // Only now, with the file rewritten and synced, may the journal go.
     Journal().Remove();
     m_journalEntries = 0;

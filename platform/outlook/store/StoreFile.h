@@ -94,6 +94,9 @@ public:
     // Writes pending deletions into the file and drops the journal.
     bool Compact(QString* problem);
     std::size_t PendingDeletions() const { return m_journalEntries; }
+    // Whether this process journalled deletions in the file that it has not yet written into it:
+    // they are carried out when the file's last item is let go.
+    bool DeletingHere() const { return m_journal && m_journal->Written() && m_journalEntries > 0; }
 
 private:
     using BlockState = Component;

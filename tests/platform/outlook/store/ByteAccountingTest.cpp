@@ -130,3 +130,25 @@ TEST_F(ByteAccountingTest, AFileLeftWithOnlyLayoutGoesAndOneWithAnotherCalendarS
     EXPECT_EQ(Read("Calendar/two.ics"), Calendar("") + empty);
     EXPECT_EQ(Names(3).size(), 3);
 }
+
+TEST_F(ByteAccountingTest, EveryLineEndIsCutExactly)
+{
+    // iOS exports end lines in CR CR LF, old Mac programs in CR alone: cutting one card out of
+    // two leaves the other exactly, and the copy in Deleted Items holds the cut bytes exactly.
+    for (const std::string lineEnd : {"\r\r\n", "\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(lineEnd));
+        auto card = [&](const std::string& name) {
+            return "BEGIN:VCARD" + lineEnd + "VERSION:3.0" + lineEnd + "FN:" + name + lineEnd + "UID:" + name +
+                   lineEnd + "END:VCARD" + lineEnd;
+        };
+        Write("Contacts/export.vcf", card("Ann") + card("Bob"));
+        ASSERT_EQ(Names(10), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+        EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Ann")}), 1);
+        EXPECT_EQ(Read("Contacts/export.vcf"), card("Bob"));
+        const std::vector<std::string> copies = FilesIn("Deleted Items");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(Read("Deleted Items/" + copies.front()), card("Ann"));
+        ::unlink((Store() + "/Contacts/export.vcf").c_str());
+        ::unlink((Store() + "/Deleted Items/" + copies.front()).c_str());
+    }
+}
