@@ -142,6 +142,27 @@ std::size_t ValueColon(std::string_view line)
 }
 } // namespace
 
+bool TextCharsets::FromUtf16(std::string* bytes, bool* broken)
+{
+    *broken = false;
+    if (bytes->size() < 2)
+        return false;
+    const auto first = static_cast<unsigned char>((*bytes)[0]);
+    const auto second = static_cast<unsigned char>((*bytes)[1]);
+    const bool little = first == 0xFF && second == 0xFE;
+    if (!little && !(first == 0xFE && second == 0xFF))
+        return false;
+    QTextCodec* codec = QTextCodec::codecForName(little ? "UTF-16LE" : "UTF-16BE");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString text = codec->toUnicode(bytes->data() + 2, int(bytes->size() - 2), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0 || bytes->size() % 2 != 0) {
+        *broken = true;
+        return false;
+    }
+    *bytes = text.toUtf8().toStdString();
+    return true;
+}
+
 void TextCharsets::AppendWindows1252(std::string_view bytes, std::string* out)
 {
     // 0x80 to 0x9F; the unassigned five keep their own number.

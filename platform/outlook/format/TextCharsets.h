@@ -26,6 +26,10 @@ public:
     // be decoded (then `utf8` is unspecified). Lines of ASCII without CHARSET stay as written; line
     // breaks become CR LF, as the libraries want them (a CR alone or CR CR LF is one break).
     static const char* ToUtf8(std::string_view item, std::string* utf8);
+    // A file's bytes that begin with a UTF-16 byte-order mark (Windows tools write such exports),
+    // as UTF-8 without the mark, in place: true. False, and nothing changes, for any other text,
+    // or when the bytes after the mark are not UTF-16 (`*broken` is then set).
+    static bool FromUtf16(std::string* bytes, bool* broken);
     // Bytes of Windows-1252 as UTF-8, appended to `out`.
     static void AppendWindows1252(std::string_view bytes, std::string* out);
 };

@@ -3,6 +3,7 @@
 #include "platform/outlook/base/ContentHash.h"
 #include "platform/outlook/store/DeletionJournal.h"
 #include "platform/outlook/format/RawProperties.h"
+#include "platform/outlook/format/TextCharsets.h"
 #include "platform/outlook/base/StandinLog.h"
 #include "platform/posix/FileReplace.h"
 
@@ -168,6 +169,14 @@ bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
     FileIdentity identity;
     if (!FileOps::ReadFile(m_path, content, &identity, problem))
         return false;
+    // A UTF-16 file is read as its UTF-8 text; its byte ranges are those of that text, so it is
+    // never cut (Delete refuses), and every byte of it stays.
+    bool broken = false;
+    m_utf16 = TextCharsets::FromUtf16(content, &broken);
+    if (broken) {
+        *problem = QStringLiteral("not UTF-16 text after its UTF-16 byte-order mark");
+        return false;
+    }
     const bool unchanged =
         m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
     if (unchanged)
@@ -358,6 +367,10 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     if (blocks->empty()) {
         *problem = QStringLiteral("the item has no stored form");
         return DeleteOutcome::Stale;
+    }
+    if (m_utf16) {
+        *problem = QStringLiteral("its file is UTF-16 text, which the stand-in does not rewrite");
+        return DeleteOutcome::Failed;
     }
     std::vector<int> indexes;
     std::vector<std::string> bytes;

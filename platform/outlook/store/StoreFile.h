@@ -140,6 +140,7 @@ private:
     std::vector<std::string> m_calendarPrefix;
     std::vector<QString> m_problems;
     bool m_crlf = true;
+    bool m_utf16 = false; // the file is UTF-16 text, read as UTF-8: never rewritten
     // The file's deletion journal, made when first needed: most files never have one.
     std::unique_ptr<DeletionJournal> m_journal;
     std::size_t m_journalEntries = 0; // deletions of the journal that apply to the snapshot

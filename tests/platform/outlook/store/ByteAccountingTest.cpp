@@ -152,3 +152,26 @@ TEST_F(ByteAccountingTest, EveryLineEndIsCutExactly)
         ::unlink((Store() + "/Deleted Items/" + copies.front()).c_str());
     }
 }
+
+TEST_F(ByteAccountingTest, AUtf16FileIsReadAndNeverCut)
+{
+    // Windows tools export UTF-16 with a byte-order mark, little- or big-endian. Its items read as
+    // any others; the stand-in cuts only UTF-8 files, so deleting from it is refused and every
+    // byte stays.
+    const QString text = QString::fromStdString(VCard("j", "FN:Jörg Müller\r\n") + VCard("z", "FN:Zoë\r\n"));
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "UTF-16LE" : "UTF-16BE");
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8);
+            const char low = char(c.unicode() & 0xFF);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        Write("Contacts/export.vcf", bytes);
+        EXPECT_EQ(Names(10), (QStringList{QStringLiteral("Jörg Müller"), QStringLiteral("Zoë")}));
+        EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Zoë")}), 0);
+        EXPECT_TRUE(Reported(QStringLiteral("UTF-16 text")));
+        EXPECT_EQ(Read("Contacts/export.vcf"), bytes);
+        EXPECT_TRUE(FilesIn("Deleted Items").empty());
+    }
+}
