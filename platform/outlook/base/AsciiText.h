@@ -64,4 +64,16 @@ constexpr std::string_view Unquote(std::string_view value)
     return value;
 }
 
+// The length of the line break that starts with the CR at `at`: CR LF, CR alone (old Mac
+// programs), or CR CR LF, which iOS exports end every line with and which is one line break,
+// not a line and an empty one, so that cutting an item out takes its whole break along.
+constexpr std::size_t LineBreakAt(std::string_view text, std::size_t at)
+{
+    if (at + 1 < text.size() && text[at + 1] == '\n')
+        return 2;
+    if (at + 2 < text.size() && text[at + 1] == '\r' && text[at + 2] == '\n')
+        return 3;
+    return 1;
+}
+
 } // namespace AsciiText

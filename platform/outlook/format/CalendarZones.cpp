@@ -8,6 +8,8 @@
 #include <KCalendarCore/ICalFormat>
 #include <KCalendarCore/MemoryCalendar>
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,7 +31,7 @@ bool AsParameter(std::string_view tzid, std::string* written)
 }
 
 // The end of the physical line that starts at `position` and the start of the next one. Lines
-// end in CR LF, LF or CR alone.
+// end in CR LF, LF, CR CR LF or CR alone.
 std::size_t LineEnd(std::string_view text, std::size_t position, std::size_t* next)
 {
     const char* start = text.data() + position;
@@ -39,11 +41,45 @@ std::size_t LineEnd(std::string_view text, std::size_t position, std::size_t* ne
     const char* carriage = static_cast<const char*>(std::memchr(start, '\r', scope));
     if (carriage) {
         const std::size_t end = position + std::size_t(carriage - start);
-        *next = end + (end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        *next = end + AsciiText::LineBreakAt(text, end);
         return end;
     }
     *next = newline ? position + scope + 1 : text.size();
     return position + scope;
+}
+
+// The zone's text with its TZID line naming `plain` instead.
+std::string Renamed(std::string_view zone, const std::string& plain)
+{
+    std::string renamed;
+    std::size_t position = 0;
+    bool done = false;
+    while (position < zone.size()) {
+        std::size_t next = 0;
+        std::size_t end = LineEnd(zone, position, &next);
+        if (!done && (AsciiText::StartsWithNoCase(zone.substr(position), "TZID:") ||
+                      AsciiText::StartsWithNoCase(zone.substr(position), "TZID;"))) {
+            while (next < zone.size() && (zone[next] == ' ' || zone[next] == '\t'))
+                end = LineEnd(zone, next, &next); // its continuation lines
+            renamed += "TZID:" + plain;
+            renamed.append(zone.substr(end, next - end));
+            done = true;
+        } else {
+            renamed.append(zone.substr(position, next - position));
+        }
+        position = next;
+    }
+    return renamed;
+}
+
+// Whether libical takes a zone name whole, as a parameter and as the zone's TZID.
+bool Plain(std::string_view tzid)
+{
+    for (const char c : tzid)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '_' ||
+              c == '-' || c == '+' || c == '.'))
+            return false;
+    return true;
 }
 
 // The parameters of a property line, as spans of `line` (name and value excluded), split at the
@@ -71,7 +107,7 @@ std::vector<std::pair<std::size_t, std::size_t>> Parameters(std::string_view lin
 
 CalendarZones::CalendarZones(std::vector<std::string_view> zones,
                              std::vector<std::pair<std::size_t, QString>>* problems)
-    : m_zones(std::move(zones))
+    : m_zones(std::move(zones)), m_renamed(m_zones.size())
 {
     // One calendar: the zones the library may be given, and one event per zone whose start is
     // in that zone.
@@ -95,7 +131,13 @@ CalendarZones::CalendarZones(std::vector<std::string_view> zones,
             m_kept[names[i]].push_back(i);
             continue;
         }
-        probe.append(zone);
+        if (!Plain(names[i])) {
+            const std::string plain = "X-KESTRIN-ZONE-" + std::to_string(i);
+            m_renamed[i] = Renamed(zone, plain);
+            m_plain[names[i]] = plain;
+            written = plain;
+        }
+        probe.append(Zone(i));
         if (probe.back() != '\n')
             probe += "\r\n";
         events += "BEGIN:VEVENT\r\nUID:zone-probe-" + std::to_string(i) + "\r\nDTSTART;TZID=" + written +
@@ -139,6 +181,14 @@ CalendarZones::CalendarZones(std::vector<std::string_view> zones,
     }
 }
 
+bool CalendarZones::Knows(std::string_view tzid) const
+{
+    if (m_resolved.find(tzid) != m_resolved.end() || m_kept.find(tzid) != m_kept.end())
+        return true;
+    const QByteArray id(tzid.data(), int(tzid.size()));
+    return QTimeZone::isTimeZoneIdAvailable(id) || !QTimeZone::windowsIdToDefaultIanaId(id).isEmpty();
+}
+
 std::string CalendarZones::Rewrite(std::string_view component, std::vector<std::size_t>* needed) const
 {
     std::string text;
@@ -173,10 +223,11 @@ std::string CalendarZones::Rewrite(std::string_view component, std::vector<std::
                             needed->push_back(index);
                 }
                 const auto found = m_resolved.find(name);
-                if (found == m_resolved.end())
+                const auto plain = m_plain.find(name);
+                if (found == m_resolved.end() && plain == m_plain.end())
                     continue;
                 rebuilt.append(logical, copied, begin - copied);
-                rebuilt += "TZID=\"" + found->second + '"';
+                rebuilt += "TZID=\"" + (found != m_resolved.end() ? found->second : plain->second) + '"';
                 copied = finish;
                 changed = true;
             }

@@ -35,10 +35,23 @@ public:
     // resolved zone name its system zone instead. The zones it names that stay as they are go
     // into `needed` (indexes into the zones given, each once, in the calendar's order).
     std::string Rewrite(std::string_view component, std::vector<std::size_t>* needed) const;
-    std::string_view Zone(std::size_t index) const { return m_zones[index]; }
+    std::string_view Zone(std::size_t index) const
+    {
+        return m_renamed[index].empty() ? m_zones[index] : std::string_view(m_renamed[index]);
+    }
+    // Whether a TZID names one of the calendar's zones, or a zone of the system (by its IANA or
+    // Windows name), as the library resolves it; otherwise the library reads its times as
+    // floating local time.
+    bool Knows(std::string_view tzid) const;
 
 private:
     std::vector<std::string_view> m_zones;
+    // A zone whose name libical would not take whole (Outlook's "Canberra, Melbourne, Sydney":
+    // it splits parameter values at commas) goes to the library under a plain name of ours:
+    // its text so renamed, else empty.
+    std::vector<std::string> m_renamed;
+    // Per TZID as an item names it: the plain name it is given to the library under.
+    std::map<std::string, std::string, std::less<>> m_plain;
     // Per TZID as an item names it: the system zone's name, or empty where the zone stays.
     std::map<std::string, std::string, std::less<>> m_resolved;
     // Per TZID: the zones of that name that stay as they are.

@@ -7,7 +7,6 @@
 
 namespace {
 using AsciiText::EqualNoCase;
-using AsciiText::Lower;
 
 struct Line
 {
@@ -16,7 +15,7 @@ struct Line
     std::string_view text; // without its line break
 };
 
-// Lines end in CR LF, LF, or (in files of old Mac programs) CR alone. Called for every line of
+// Lines end in CR LF, LF, CR CR LF (iOS exports) or (in files of old Mac programs) CR alone. Called for every line of
 // every file, so it is kept inline in the scanning loops.
 [[gnu::always_inline]] inline bool NextLine(std::string_view text, std::size_t position, Line* line)
 {
@@ -31,7 +30,7 @@ struct Line
     std::size_t end;
     if (carriage) {
         end = position + std::size_t(carriage - start);
-        line->next = end + (end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        line->next = end + AsciiText::LineBreakAt(text, end);
     } else if (newline) {
         end = position + scope;
         line->next = end + 1;
@@ -78,15 +77,6 @@ BlockKind KindOf(std::string_view name)
     return BlockKind::Other;
 }
 
-bool DeclaresCharset(std::string_view text)
-{
-    static const char kCharset[] = "charset=";
-    for (std::size_t i = 0; i + 8 <= text.size(); ++i)
-        if (Lower(text[i]) == 'c' && EqualNoCase(text.substr(i, 8), kCharset))
-            return true;
-    return false;
-}
-
 // The reason a closed component cannot be read, or null.
 const char* Inspect(std::string_view text)
 {
@@ -94,8 +84,9 @@ const char* Inspect(std::string_view text)
         return "larger than 16 MB";
     if (std::memchr(text.data(), '\0', text.size()))
         return "binary data";
-    if (!ComponentScanner::IsUtf8(text) && !DeclaresCharset(text))
-        return "not UTF-8 text";
+    // Character sets are judged per property line once the lines are unfolded (TextCharsets):
+    // a character may be split across a folded line, and 8-bit text without a declared
+    // character set is still text.
     return nullptr;
 }
 
@@ -130,8 +121,8 @@ std::string_view LineBefore(std::string_view text, std::size_t lineBegin)
     std::size_t end = lineBegin;
     if (end > 0 && text[end - 1] == '\n')
         --end;
-    if (end > 0 && text[end - 1] == '\r')
-        --end;
+    while (end > 0 && end + 2 >= lineBegin && text[end - 1] == '\r')
+        --end; // CR LF, CR, or CR CR LF
     std::size_t begin = end;
     while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r')
         --begin;

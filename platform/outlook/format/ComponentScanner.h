@@ -7,7 +7,7 @@
 // and the lines that frame a calendar (BEGIN:VCALENDAR, the calendar's own properties,
 // END:VCALENDAR) are the file's layout. Everything else lies in a block: a component, or a run of
 // text outside any component (a stray block). A component that cannot be read (cut short,
-// mis-nested, binary, not UTF-8, too large) and every stray block carry the reason and are left
+// mis-nested, binary, too large) and every stray block carry the reason and are left
 // alone: they are content that no item owns, so the file keeps them whatever is deleted.
 // A vCard ends at its END line or, without one, where the next vCard begins (vCards nest only
 // under a vCard 2.1 AGENT property); an event, to-do, journal, free/busy or time zone ends at its
@@ -74,6 +74,6 @@ public:
 
     static ComponentScan ScanVCards(std::string_view text);
     static ComponentScan ScanCalendar(std::string_view text);
-    // UTF-8 well-formedness, for components that declare no other character set.
+    // UTF-8 well-formedness (TextCharsets judges each property line by it).
     static bool IsUtf8(std::string_view text);
 };

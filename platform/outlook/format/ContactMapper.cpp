@@ -181,6 +181,30 @@ int GenderCode(const QString& text)
     return 0;
 }
 
+// Name parts from a full name, as Outlook fills them when it is given only the full name: "First
+// Middle Last", or "Last, First Middle"; the words between the first and the last are the middle
+// name, and a single word is the first name. Different full names give different parts (apart
+// from blanks and the comma order), so cards that have only FN (companies, shops) do not all
+// compare equal on their empty name parts.
+void SplitFullName(const QString& fullName, QString* first, QString* middle, QString* last)
+{
+    QString given = fullName;
+    const int comma = fullName.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        *last = fullName.left(comma).simplified();
+        given = fullName.mid(comma + 1);
+    }
+    QStringList words = given.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& word : words)
+        word = word.trimmed();
+    words.removeAll(QString());
+    if (comma < 0 && words.size() > 1)
+        *last = words.takeLast();
+    if (!words.isEmpty())
+        *first = words.takeFirst();
+    *middle = words.join(QLatin1Char(' '));
+}
+
 QString WithoutScheme(const QString& uri)
 {
     const int colon = uri.indexOf(QLatin1Char(':'));
@@ -338,9 +362,14 @@ ItemClass ContactMapper::Map(const Addressee& contact, std::string_view text, It
     }
 
     values->SetText(MemberId::FullName, fullName);
-    values->SetText(MemberId::FirstName, contact.givenName());
-    values->SetText(MemberId::LastName, contact.familyName());
-    values->SetText(MemberId::MiddleName, contact.additionalName());
+    QString first = contact.givenName();
+    QString middle = contact.additionalName();
+    QString last = contact.familyName();
+    if (first.trimmed().isEmpty() && middle.trimmed().isEmpty() && last.trimmed().isEmpty())
+        SplitFullName(fullName, &first, &middle, &last);
+    values->SetText(MemberId::FirstName, first);
+    values->SetText(MemberId::LastName, last);
+    values->SetText(MemberId::MiddleName, middle);
     values->SetText(MemberId::Title, contact.prefix());
     values->SetText(MemberId::Suffix, contact.suffix());
     values->SetText(MemberId::NickName, found.nickName);

@@ -46,7 +46,8 @@ constexpr unsigned Item = C | L | A | T | N;
     X(CreationTime, Date, Item, "CREATED (iCalendar); a vCard has none: empty")                              \
     X(EntryID, Text, Item, "16 hex digits made from the item's file path and text; stable while both stay")  \
     X(LastModificationTime, Date, Item,                                                                      \
-      "REV (vCard); LAST-MODIFIED, else DTSTAMP (iCalendar); else the file's modification time")             \
+      "REV (vCard); LAST-MODIFIED, else DTSTAMP (iCalendar); else the file's modification time, which a "    \
+      "rewrite by the stand-in (Delete) keeps, so that survivors do not become newer")                       \
     X(MessageClass, Text, Item,                                                                              \
       "IPM.Contact, IPM.DistList, IPM.Appointment, IPM.Task or IPM.StickyNote by the item's kind")           \
     X(Saved, Bool, Item, "always true: every item is stored")                                                \
@@ -86,7 +87,9 @@ constexpr unsigned Item = C | L | A | T | N;
     X(Email3Address, Text, C, "third EMAIL")                                                                 \
     X(Email3AddressType, Text, C, "SMTP when Email3Address is set")                                          \
     X(Email3DisplayName, Text, C, "as Email1DisplayName, for the third address")                             \
-    X(FirstName, Text, C, "N, given name")                                                                   \
+    X(FirstName, Text, C,                                                                                    \
+      "N, given name; without any name part in N (or without N), from FN as Outlook fills it: \"First "     \
+      "Middle Last\" or \"Last, First Middle\", a single word is the first name")                             \
     X(FTPSite, Text, C, "URL with the ftp scheme")                                                           \
     X(FullName, Text, C, "FN, else the name assembled from N")                                               \
     X(Gender, Long, C,                                                                                       \
@@ -107,7 +110,7 @@ constexpr unsigned Item = C | L | A | T | N;
     X(ISDNNumber, Text, C, "TEL;TYPE=ISDN")                                                                  \
     X(JobTitle, Text, C, "TITLE")                                                                            \
     X(Language, Text, C, "LANG (the first)")                                                                 \
-    X(LastName, Text, C, "N, family name")                                                                   \
+    X(LastName, Text, C, "N, family name; from FN as for FirstName: the last word, or what stands before a comma") \
     X(MailingAddressCity, Text, C, "the mailing address's locality (see MailingAddressStreet)")              \
     X(MailingAddressCountry, Text, C, "the mailing address's country")                                       \
     X(MailingAddressPostalCode, Text, C, "the mailing address's postal code")                                \
@@ -117,7 +120,7 @@ constexpr unsigned Item = C | L | A | T | N;
       "street of the ADR that X-MS-OL-DEFAULT-POSTAL-ADDRESS names (1 home, 2 work, 3 other), "              \
       "else of the first ADR;TYPE=PREF or POSTAL")                                                           \
     X(ManagerName, Text, C, "X-MANAGER, X-EVOLUTION-MANAGER, X-KADDRESSBOOK-X-ManagersName, X-MS-MANAGER")   \
-    X(MiddleName, Text, C, "N, additional names")                                                            \
+    X(MiddleName, Text, C, "N, additional names; from FN as for FirstName: the words between the first and the last") \
     X(MobileTelephoneNumber, Text, C, "TEL;TYPE=CELL")                                                       \
     X(NickName, Text, C, "NICKNAME (the first)")                                                             \
     X(OfficeLocation, Text, C, "ADR;TYPE=WORK extended address")                                             \

@@ -36,8 +36,8 @@ public:
         const std::size_t begin = index == 0 ? 0 : m_ends[index - 1] + 1;
         const std::size_t end = index < m_ends.size() ? m_ends[index] : m_text.size();
         std::string_view line = m_text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1); // CR LF or CR CR LF
         return line;
     }
 

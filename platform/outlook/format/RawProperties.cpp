@@ -112,21 +112,29 @@ std::string RawProperties::Param(std::string_view params, std::string_view name)
     return std::string();
 }
 
+std::string RawProperties::QuotedPrintableBytes(std::string_view value)
+{
+    std::string decoded;
+    decoded.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const int high = i + 2 < value.size() && value[i] == '=' ? HexDigit(value[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(value[i + 2]) : -1;
+        if (high >= 0 && low >= 0) {
+            decoded.push_back(char(high * 16 + low));
+            i += 2;
+        } else {
+            decoded.push_back(value[i]);
+        }
+    }
+    return decoded;
+}
+
 std::string RawProperties::TextValue(const RawProperty& property)
 {
     std::string_view value = property.value;
     std::string decoded;
     if (QuotedPrintable(property.params)) {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            const int high = i + 2 < value.size() && value[i] == '=' ? HexDigit(value[i + 1]) : -1;
-            const int low = high >= 0 ? HexDigit(value[i + 2]) : -1;
-            if (high >= 0 && low >= 0) {
-                decoded.push_back(char(high * 16 + low));
-                i += 2;
-            } else {
-                decoded.push_back(value[i]);
-            }
-        }
+        decoded = QuotedPrintableBytes(value);
         value = decoded;
     }
     std::string text;
@@ -156,7 +164,7 @@ bool RawProperties::Walker::PhysicalLine(std::string_view* line)
 {
     if (m_position >= m_text.size())
         return false;
-    // Lines end in CR LF, LF, or CR alone.
+    // Lines end in CR LF, LF, CR CR LF or CR alone.
     const char* start = m_text.data() + m_position;
     const std::size_t rest = m_text.size() - m_position;
     const char* newline = static_cast<const char*>(std::memchr(start, '\n', rest));
@@ -166,7 +174,7 @@ bool RawProperties::Walker::PhysicalLine(std::string_view* line)
     std::size_t next = m_text.size();
     if (carriage) {
         end = m_position + std::size_t(carriage - start);
-        next = end + (end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1);
+        next = end + AsciiText::LineBreakAt(m_text, end);
     } else if (newline) {
         end = m_position + scope;
         next = end + 1;

@@ -50,6 +50,8 @@ public:
     static std::size_t TypeViews(std::string_view params, std::string_view* types, std::size_t capacity);
     // The value of parameter `name`, unquoted; empty when absent.
     static std::string Param(std::string_view params, std::string_view name);
+    // The bytes a quoted-printable value stands for ("=E4" one byte); other text as it stands.
+    static std::string QuotedPrintableBytes(std::string_view value);
     // A text value with its backslash escapes resolved, quoted-printable decoded when marked so.
     static std::string TextValue(const RawProperty& property);
     // The first element of a comma-separated list value (NICKNAME, CATEGORIES), unescaped.

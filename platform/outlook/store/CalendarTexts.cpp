@@ -77,6 +77,21 @@ CalendarTexts::Calendar& CalendarTexts::Resolved(std::uint32_t calendar)
     return m_calendars.emplace(calendar, std::move(resolved)).first->second;
 }
 
+std::string CalendarTexts::UnknownZone(std::uint32_t calendar, std::string_view component)
+{
+    const CalendarZones& zones = *Resolved(calendar).zones;
+    std::string unknown;
+    RawProperties::ForEach(component, [&](const RawProperty& property) {
+        if (!AsciiText::ContainsNoCase(property.params, "tzid="))
+            return true;
+        const std::string tzid = RawProperties::Param(property.params, "TZID");
+        if (!tzid.empty() && !zones.Knows(tzid))
+            unknown = tzid;
+        return unknown.empty();
+    });
+    return unknown;
+}
+
 const char* CalendarTexts::ItemText(const std::vector<std::size_t>& components, std::string* text)
 {
     const std::vector<StoreFile::Component>& all = m_file.Components();

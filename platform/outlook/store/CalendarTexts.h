@@ -22,6 +22,9 @@ public:
     // The text of the item made of these components of the file (its main one first), or why it
     // must not be given to the library (then `text` is left alone).
     const char* ItemText(const std::vector<std::size_t>& components, std::string* text);
+    // A TZID of the component (of calendar `calendar`) that names no zone: neither one of the
+    // calendar's nor one of the system's. Empty when every one it names is known.
+    std::string UnknownZone(std::uint32_t calendar, std::string_view component);
 
 private:
     struct Calendar

@@ -2,11 +2,55 @@
 
 #include "platform/outlook/base/StandinLog.h"
 #include "platform/outlook/store/FileOps.h"
+#include "platform/outlook/store/DeletionJournal.h"
 #include "platform/outlook/store/FolderReadAhead.h"
+#include "platform/outlook/store/StoreFile.h"
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 
 namespace {
+// Deletions that an earlier run journalled but did not get to cut out of their files (it was
+// killed between the two) are finished by the first deletion of the next run in the store,
+// whichever file that is in: readers apply such a journal and show its items as gone, so no
+// later run would ever delete in that file again, and the items would stay in the file and in
+// Deleted Items both. Once this has run, the files on disk are as an uninterrupted run left them.
+void FinishEarlierDeletions(const PimStore& store)
+{
+    namespace fs = std::filesystem;
+    static const std::string kJournal = DeletionJournal::NameFor(std::string());
+    const std::string_view suffix = std::string_view(kJournal).substr(1); // ".pimstore-journal"
+    for (const int number : {10, 9, 13, 12}) {
+        QString problem;
+        const std::string folder = store.DefaultFolder(number, &problem);
+        if (folder.empty())
+            continue;
+        std::error_code error;
+        for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+             !error && entry != end; entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (name.size() <= suffix.size() + 1 || name[0] != '.' ||
+                std::string_view(name).substr(name.size() - suffix.size()) != suffix || store.InDeletedItems(folder))
+                continue;
+            const std::string fileName = name.substr(1, name.size() - 1 - suffix.size());
+            const std::string path = FileOps::Join(entry->path().parent_path().string(), fileName);
+            const std::string extension = fs::path(fileName).extension().string();
+            const FileKind kind =
+                extension == ".vcf" || extension == ".vcard" ? FileKind::VCard : FileKind::Calendar;
+            const std::shared_ptr<StoreFile> file = StoreFile::Open(path, kind);
+            if (file->DeletingHere())
+                continue;
+            std::string content;
+            if (!file->Read(&content, true, &problem) || file->PendingDeletions() == 0)
+                continue;
+            if (!file->Compact(&problem))
+                StandinLog::Report(QStringLiteral("could not finish the deletions of an earlier run in %1: %2")
+                                       .arg(FileOps::Display(path), problem));
+        }
+    }
+}
+
 // An item of a store file. An item of a file with others holds the file's shared state (one
 // snapshot and journal for all its items); an item alone in its file only its path, so that a
 // folder of a hundred thousand files keeps nothing per file while it is read.
@@ -36,6 +80,8 @@ public:
                 return DeleteOutcome::NotWritable;
             }
         }
+        if (m_store->FirstDeletion())
+            FinishEarlierDeletions(*m_store);
         // An item alone in its file takes up the file's state only now; one sharing it has it already.
         const std::shared_ptr<StoreFile> file = m_shared ? m_shared : StoreFile::Open(m_path, m_kind);
         const DeleteOutcome outcome = file->Delete(&m_blocks, deletedItems, &problem);
@@ -62,8 +108,9 @@ class FileItemWalk : public ItemWalk
 {
 public:
     FileItemWalk(std::shared_ptr<PimStore> store, std::vector<StoreFolder::ItemFileEntry> files,
-                 bool inDeletedItems)
-        : m_store(std::move(store)), m_reader(std::move(files)), m_inDeletedItems(inDeletedItems)
+                 bool inDeletedItems, const ItemClass* only)
+        : m_store(std::move(store)), m_reader(std::move(files)), m_inDeletedItems(inDeletedItems),
+          m_filtered(only != nullptr), m_only(only ? *only : ItemClass::Contact)
     {
     }
 
@@ -76,7 +123,8 @@ public:
             m_file = std::move(next.file);
             m_fileShared = next.shared;
             for (ParsedItem& parsed : next.items)
-                m_pending.push_back(std::move(parsed));
+                if (!m_filtered || parsed.itemClass == m_only)
+                    m_pending.push_back(std::move(parsed));
         }
         if (m_pending.empty()) {
             m_file.reset();
@@ -98,6 +146,15 @@ private:
     std::shared_ptr<StoreFile> m_file; // the file being read
     bool m_fileShared = false;         // its items share its state
     std::deque<ParsedItem> m_pending;
+    bool m_filtered;
+    ItemClass m_only;
+};
+
+// The calendar folders and the kind of item each shows.
+constexpr std::pair<int, ItemClass> kCalendarFolders[] = {
+    {9, ItemClass::Appointment},
+    {13, ItemClass::Task},
+    {12, ItemClass::Note},
 };
 } // namespace
 
@@ -112,18 +169,61 @@ std::shared_ptr<BackendFolder> FileBackend::DefaultFolder(int number)
     // A walk from another folder never enters Deleted Items, wherever a link in it leads.
     QString noDeletedItems;
     const std::string deletedItems = m_store->DefaultFolder(PimStore::DeletedItemsNumber, &noDeletedItems);
+    for (const auto& [calendarNumber, kind] : kCalendarFolders) {
+        if (calendarNumber != number)
+            continue;
+        std::vector<StoreFolder> sources{StoreFolder(path, deletedItems)};
+        const auto identity = [](const std::string& folder) {
+            const std::string real = FileOps::RealPath(folder);
+            return real.empty() ? folder : real;
+        };
+        std::vector<std::string> seen{identity(path)};
+        for (const auto& [other, otherKind] : kCalendarFolders) {
+            QString missing;
+            const std::string otherPath = other == number ? std::string() : m_store->DefaultFolder(other, &missing);
+            // Two folders a profile keeps in one directory show it once each, by kind.
+            if (otherPath.empty() || std::find(seen.begin(), seen.end(), identity(otherPath)) != seen.end())
+                continue;
+            seen.push_back(identity(otherPath));
+            sources.emplace_back(otherPath, deletedItems);
+        }
+        return std::make_shared<FileFolder>(m_store, std::move(sources), kind);
+    }
     return std::make_shared<FileFolder>(m_store, StoreFolder(path, deletedItems));
 }
 
 std::unique_ptr<ItemWalk> FileFolder::Walk()
 {
-    return std::make_unique<FileItemWalk>(m_store, m_folder.ItemFiles(), m_store->InDeletedItems(m_folder.Path()));
+    std::vector<StoreFolder::ItemFileEntry> files;
+    for (const StoreFolder& source : m_sources) {
+        std::vector<StoreFolder::ItemFileEntry> more = source.ItemFiles();
+        files.insert(files.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return std::make_unique<FileItemWalk>(m_store, std::move(files), m_store->InDeletedItems(m_sources.front().Path()),
+                                          m_filtered ? &m_only : nullptr);
 }
 
 std::vector<std::shared_ptr<BackendFolder>> FileFolder::SubFolders()
 {
+    // Sub-folders of the same name in the sources are one sub-folder, named as its first.
+    std::vector<std::vector<StoreFolder>> merged;
+    for (const StoreFolder& source : m_sources) {
+        for (StoreFolder& folder : source.SubFolders()) {
+            auto same = std::find_if(merged.begin(), merged.end(), [&](const std::vector<StoreFolder>& group) {
+                return group.front().Name() == folder.Name();
+            });
+            if (same == merged.end())
+                merged.push_back({std::move(folder)});
+            else
+                same->push_back(std::move(folder));
+        }
+    }
     std::vector<std::shared_ptr<BackendFolder>> folders;
-    for (StoreFolder& folder : m_folder.SubFolders())
-        folders.push_back(std::make_shared<FileFolder>(m_store, std::move(folder)));
+    for (std::vector<StoreFolder>& group : merged) {
+        if (m_filtered)
+            folders.push_back(std::make_shared<FileFolder>(m_store, std::move(group), m_only));
+        else
+            folders.push_back(std::make_shared<FileFolder>(m_store, std::move(group.front())));
+    }
     return folders;
 }

@@ -21,21 +21,34 @@ private:
 };
 
 // A directory of the store; its sub-directories are its sub-folders.
+//
+// Calendar, Tasks and Notes share their files' items by kind: each shows the events (or to-dos,
+// or journals) of its own directory and of the other two's, at the same place below them. So a
+// VTODO kept in a calendar collection (as vdirsyncer and khal keep them) is a task, under Tasks,
+// judged by the task criteria; it is never shown as a calendar item, and each item shows exactly
+// once. Contacts and Deleted Items show every item of their files, whatever its kind.
 class FileFolder : public BackendFolder
 {
 public:
     FileFolder(std::shared_ptr<PimStore> store, StoreFolder folder)
-        : m_store(std::move(store)), m_folder(std::move(folder))
+        : m_store(std::move(store)), m_sources{std::move(folder)}
+    {
+    }
+    // `sources`: the directories whose items of kind `only` show here, the folder's own first.
+    FileFolder(std::shared_ptr<PimStore> store, std::vector<StoreFolder> sources, ItemClass only)
+        : m_store(std::move(store)), m_sources(std::move(sources)), m_only(only), m_filtered(true)
     {
     }
 
-    QString Name() const override { return m_folder.Name(); }
+    QString Name() const override { return m_sources.front().Name(); }
     // Files are read ahead of the walk on worker threads (FolderReadAhead); the items come in file
-    // name order and in order within each file.
+    // name order and in order within each file, the folder's own directory first.
     std::unique_ptr<ItemWalk> Walk() override;
     std::vector<std::shared_ptr<BackendFolder>> SubFolders() override;
 
 private:
     std::shared_ptr<PimStore> m_store;
-    StoreFolder m_folder;
+    std::vector<StoreFolder> m_sources;
+    ItemClass m_only = ItemClass::Contact;
+    bool m_filtered = false;
 };

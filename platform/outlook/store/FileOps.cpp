@@ -3,6 +3,7 @@
 #include "platform/posix/FileReplace.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -254,6 +255,16 @@ int FileOps::PublishNoReplace(const std::string& hidden, const std::string& path
         return syncError;
     }
     return 0;
+}
+
+std::string FileOps::RealPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::string();
+    std::string real(resolved);
+    std::free(resolved);
+    return real;
 }
 
 bool FileOps::Replace(const std::string& path, std::string_view data, QString* problem)

@@ -53,6 +53,8 @@ public:
     // keeping its permissions: ReplaceFileContent (platform/win32/FileReplace.h). Through a
     // symbolic link the file it names is replaced; the link stays.
     static bool Replace(const std::string& path, std::string_view data, QString* problem);
+    // The path with every symbolic link resolved; empty when it cannot be (it does not exist).
+    static std::string RealPath(const std::string& path);
     // Moves a file into `directory` under `name` (or a free variant) without replacing anything.
     // Across file systems the file is copied and synced before the original goes. Through a
     // symbolic link the file it names is moved, and then the link is removed.

@@ -8,6 +8,7 @@
 #include "platform/outlook/format/OutlookDate.h"
 #include "platform/outlook/format/ParseGuard.h"
 #include "platform/outlook/format/RawProperties.h"
+#include "platform/outlook/format/TextCharsets.h"
 #include "platform/outlook/base/StandinLog.h"
 
 #include <KCalendarCore/ICalFormat>
@@ -134,15 +135,20 @@ void ReadVCards(const StoreFile& file, const std::string& content, std::vector<P
             ReportSkip(file, lines, block, QString::fromLatin1(problem));
             continue;
         }
+        std::string utf8;
+        if (const char* problem = TextCharsets::ToUtf8(text, &utf8)) {
+            ReportSkip(file, lines, block, QString::fromLatin1(problem));
+            continue;
+        }
         const KContacts::Addressee contact =
-            converter.parseVCard(QByteArray::fromRawData(text.data(), int(text.size())));
+            converter.parseVCard(QByteArray::fromRawData(utf8.data(), int(utf8.size())));
         if (contact.isEmpty()) {
             ReportSkip(file, lines, block, QStringLiteral("not a readable vCard"));
             continue;
         }
         ParsedItem item;
         item.blocks.push_back(RefOf(component));
-        item.itemClass = ContactMapper::Map(contact, text, &item.values);
+        item.itemClass = ContactMapper::Map(contact, utf8, &item.values);
         Complete(file, component.hash, seen.Next(component.hash), &item);
         items->push_back(std::move(item));
     }
@@ -206,9 +212,19 @@ void ReadCalendar(const StoreFile& file, const std::string& content, std::vector
     CalendarTexts texts(file, content);
     for (const Group& group : groups) {
         const Block& main = components[group.blocks.front()].block;
-        std::string text;
-        if (const char* refused = texts.ItemText(group.blocks, &text)) {
+        std::string written;
+        if (const char* refused = texts.ItemText(group.blocks, &written)) {
             ReportSkip(file, lines, main, QString::fromLatin1(refused));
+            continue;
+        }
+        std::string text;
+        std::string mainText;
+        const char* undecodable = TextCharsets::ToUtf8(written, &text);
+        if (!undecodable)
+            undecodable = TextCharsets::ToUtf8(
+                std::string_view(content.data() + main.begin, main.end - main.begin), &mainText);
+        if (undecodable) {
+            ReportSkip(file, lines, main, QString::fromLatin1(undecodable));
             continue;
         }
 
@@ -230,13 +246,20 @@ void ReadCalendar(const StoreFile& file, const std::string& content, std::vector
         ParsedItem item;
         for (const std::size_t index : group.blocks)
             item.blocks.push_back(RefOf(components[index]));
-        const std::string_view mainText(content.data() + main.begin, main.end - main.begin);
         const char* problem = nullptr;
         item.itemClass = IncidenceMapper::Map(*chosen, mainText, &item.values, &problem);
         if (problem) {
             ReportSkip(file, lines, main, QString::fromLatin1(problem));
             continue;
         }
+        // KCalendarCore reads a time in a zone it cannot find as floating local time, silently.
+        const std::string zone = texts.UnknownZone(
+            main.calendar, std::string_view(content).substr(main.begin, main.end - main.begin));
+        if (!zone.empty())
+            StandinLog::Report(QStringLiteral("%1 at line %2: no time zone \"%3\" is known: its times are read as local time")
+                                   .arg(FileOps::Display(file.Path()))
+                                   .arg(lines.LineAt(main.begin))
+                                   .arg(QString::fromStdString(zone)));
         Complete(file, item.blocks.front().hash, seen.Next(item.blocks.front().hash), &item);
         items->push_back(std::move(item));
     }

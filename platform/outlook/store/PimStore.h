@@ -40,6 +40,15 @@ public:
 
     static constexpr int DeletedItemsNumber = 3;
 
+    // True once per store object: at the first deletion, which first finishes what an earlier run
+    // left in its deletion journals.
+    bool FirstDeletion()
+    {
+        const bool first = !m_deleted;
+        m_deleted = true;
+        return first;
+    }
+
 private:
     std::string FolderPath(int number) const;
     // Whether the profile names default folder `number` itself (Contacts= ...).
@@ -49,4 +58,5 @@ private:
     bool Check(int number, QString* problem) const;
 
     Profile m_profile;
+    bool m_deleted = false;
 };

@@ -3,12 +3,15 @@
 #include "platform/outlook/base/ContentHash.h"
 #include "platform/outlook/store/DeletionJournal.h"
 #include "platform/outlook/format/RawProperties.h"
+#include "platform/outlook/format/TextCharsets.h"
 #include "platform/outlook/base/StandinLog.h"
 #include "platform/posix/FileReplace.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -166,6 +169,14 @@ bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
     FileIdentity identity;
     if (!FileOps::ReadFile(m_path, content, &identity, problem))
         return false;
+    // A UTF-16 file is read as its UTF-8 text; its byte ranges are those of that text, so it is
+    // never cut (Delete refuses), and every byte of it stays.
+    bool broken = false;
+    m_utf16 = TextCharsets::FromUtf16(content, &broken);
+    if (broken) {
+        *problem = QStringLiteral("not UTF-16 text after its UTF-16 byte-order mark");
+        return false;
+    }
     const bool unchanged =
         m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
     if (unchanged)
@@ -239,7 +250,8 @@ std::string StoreFile::ItemText(const std::vector<int>& indexes, const std::vect
     for (const std::string& part : bytes) {
         offsets->push_back(std::int64_t(text.size()));
         text += part;
-        if (!text.empty() && text.back() != '\n')
+        // A part cut off at the end of a file without a last line break gets one; CR is one.
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r')
             text += lineBreak;
     }
     if (m_kind == FileKind::Calendar)
@@ -355,6 +367,10 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     if (blocks->empty()) {
         *problem = QStringLiteral("the item has no stored form");
         return DeleteOutcome::Stale;
+    }
+    if (m_utf16) {
+        *problem = QStringLiteral("its file is UTF-16 text, which the stand-in does not rewrite");
+        return DeleteOutcome::Failed;
     }
     std::vector<int> indexes;
     std::vector<std::string> bytes;
@@ -472,6 +488,14 @@ bool StoreFile::Compact(QString* problem)
         itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
     if (!ok)
         return false;
+    if (itemsLeft) {
+        // The survivors without a time of their own take the file's as LastModificationTime: the
+        // rewrite keeps it, so that removing their neighbours does not make them newer. A new
+        // inode and size still tell every reader that the file changed.
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {time_t(m_identity.mtimeNs / 1000000000), long(m_identity.mtimeNs % 1000000000)}};
+        ::utimensat(AT_FDCWD, m_path.c_str(), times, 0);
+    }
     // Only now, with the file rewritten and synced, may the journal go.
     Journal().Remove();
     m_journalEntries = 0;

@@ -94,6 +94,9 @@ public:
     // Writes pending deletions into the file and drops the journal.
     bool Compact(QString* problem);
     std::size_t PendingDeletions() const { return m_journalEntries; }
+    // Whether this process journalled deletions in the file that it has not yet written into it:
+    // they are carried out when the file's last item is let go.
+    bool DeletingHere() const { return m_journal && m_journal->Written() && m_journalEntries > 0; }
 
 private:
     using BlockState = Component;
@@ -137,6 +140,7 @@ private:
     std::vector<std::string> m_calendarPrefix;
     std::vector<QString> m_problems;
     bool m_crlf = true;
+    bool m_utf16 = false; // the file is UTF-16 text, read as UTF-8: never rewritten
     // The file's deletion journal, made when first needed: most files never have one.
     std::unique_ptr<DeletionJournal> m_journal;
     std::size_t m_journalEntries = 0; // deletions of the journal that apply to the snapshot

@@ -89,12 +89,7 @@ bool Identify(const std::string& path, std::pair<std::uint64_t, std::uint64_t>* 
 // The path with every symbolic link resolved; empty when it cannot be.
 std::string RealPath(const std::string& path)
 {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::string();
-    std::string real(resolved);
-    std::free(resolved);
-    return real;
+    return FileOps::RealPath(path);
 }
 
 bool Within(const std::string& path, const std::string& folder)

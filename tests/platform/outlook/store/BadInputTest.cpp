@@ -35,7 +35,8 @@ TEST_F(BadInputTest, UnreadableVCardsAreSkippedAndReported)
     const BadFile files[] = {
         {"binary.vcf", binary, "binary.vcf: no vCard in the file"},
         {"truncated.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Cut sho", "truncated: no END:VCARD"},
-        {"latin1.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:M\xfcller\r\nEND:VCARD\r\n", "not UTF-8 text"},
+        {"latin1.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=UTF-8:M\xfcller\r\nEND:VCARD\r\n",
+         "not text in its declared character set"},
         {"nul.vcf", std::string(kWithNul, sizeof kWithNul - 1), "binary data"},
         {"malformed.vcf", "BEGIN:VCARD\r\n:::\r\n;;;\r\nEND:VCARD\r\n", "not a readable vCard"},
         {"empty.vcf", "", "empty.vcf: no vCard in the file"},
@@ -44,14 +45,14 @@ TEST_F(BadInputTest, UnreadableVCardsAreSkippedAndReported)
         Write(std::string("Contacts/") + file.name, file.content);
     Write("Contacts/good.vcf", VCard("good", "FN:Good\r\n"));
     Write("Contacts/mixed.vcf", VCard("m1", "FN:Before\r\n") +
-                                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xff\r\nEND:VCARD\r\n" +
+                                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN;CHARSET=X-NONE:\xff\r\nEND:VCARD\r\n" +
                                     VCard("m2", "FN:After\r\n"));
 
     EXPECT_EQ(Subjects(10),
               (QStringList{QStringLiteral("Good"), QStringLiteral("Before"), QStringLiteral("After")}));
     for (const BadFile& file : files)
         EXPECT_TRUE(Reported(QString::fromLatin1(file.report))) << file.name;
-    EXPECT_TRUE(Reported(QStringLiteral("mixed.vcf at line 6: not UTF-8 text")));
+    EXPECT_TRUE(Reported(QStringLiteral("mixed.vcf at line 6: a value in an unknown character set")));
 }
 
 TEST_F(BadInputTest, ALatin1TextDeclaredByItsCharsetIsRead)
@@ -196,7 +197,7 @@ TEST_F(BadInputTest, AComponentWithoutItsEndLineCostsOnlyItself)
                   "BEGIN:VEVENT\r\nUID:n\r\nDTSTART:20240302T100000Z\r\nSUMMARY:Next event\r\n"
                   "END:VEVENT\r\n" +
                   todo + "BEGIN:VJOURNAL\r\nUID:j\r\nSUMMARY:Journal\r\nEND:VJOURNAL\r\n"),
-         {QStringLiteral("Next event"), QStringLiteral("Journal")},
+         {QStringLiteral("Next event")}, // the journal is a note
          "open.ics at line 4: no END line before the next component"},
         {"Tasks/alarm.ics",
          Calendar(todo + alarm + "BEGIN:VTODO\r\nUID:u\r\nSUMMARY:Task after\r\nEND:VTODO\r\n"),

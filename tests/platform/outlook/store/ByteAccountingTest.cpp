@@ -130,3 +130,48 @@ TEST_F(ByteAccountingTest, AFileLeftWithOnlyLayoutGoesAndOneWithAnotherCalendarS
     EXPECT_EQ(Read("Calendar/two.ics"), Calendar("") + empty);
     EXPECT_EQ(Names(3).size(), 3);
 }
+
+TEST_F(ByteAccountingTest, EveryLineEndIsCutExactly)
+{
+    // iOS exports end lines in CR CR LF, old Mac programs in CR alone: cutting one card out of
+    // two leaves the other exactly, and the copy in Deleted Items holds the cut bytes exactly.
+    for (const std::string lineEnd : {"\r\r\n", "\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(lineEnd));
+        auto card = [&](const std::string& name) {
+            return "BEGIN:VCARD" + lineEnd + "VERSION:3.0" + lineEnd + "FN:" + name + lineEnd + "UID:" + name +
+                   lineEnd + "END:VCARD" + lineEnd;
+        };
+        Write("Contacts/export.vcf", card("Ann") + card("Bob"));
+        ASSERT_EQ(Names(10), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+        EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Ann")}), 1);
+        EXPECT_EQ(Read("Contacts/export.vcf"), card("Bob"));
+        const std::vector<std::string> copies = FilesIn("Deleted Items");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(Read("Deleted Items/" + copies.front()), card("Ann"));
+        ::unlink((Store() + "/Contacts/export.vcf").c_str());
+        ::unlink((Store() + "/Deleted Items/" + copies.front()).c_str());
+    }
+}
+
+TEST_F(ByteAccountingTest, AUtf16FileIsReadAndNeverCut)
+{
+    // Windows tools export UTF-16 with a byte-order mark, little- or big-endian. Its items read as
+    // any others; the stand-in cuts only UTF-8 files, so deleting from it is refused and every
+    // byte stays.
+    const QString text = QString::fromStdString(VCard("j", "FN:Jörg Müller\r\n") + VCard("z", "FN:Zoë\r\n"));
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "UTF-16LE" : "UTF-16BE");
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8);
+            const char low = char(c.unicode() & 0xFF);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        Write("Contacts/export.vcf", bytes);
+        EXPECT_EQ(Names(10), (QStringList{QStringLiteral("Jörg Müller"), QStringLiteral("Zoë")}));
+        EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Zoë")}), 0);
+        EXPECT_TRUE(Reported(QStringLiteral("UTF-16 text")));
+        EXPECT_EQ(Read("Contacts/export.vcf"), bytes);
+        EXPECT_TRUE(FilesIn("Deleted Items").empty());
+    }
+}

@@ -241,3 +241,61 @@ TEST_F(CrashMomentTest, AnItemMovedOutOfAFileIsInItsFileOrInDeletedItemsNeverInB
     // Reading changed nothing: the journal is still there.
     EXPECT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
 }
+
+namespace {
+class InterruptedRunTest : public StoreFixture
+{
+};
+} // namespace
+
+// A run killed after the deletion journal of a multi-item file lists its items (their copies in
+// Deleted Items) but before the file is rewritten: readers show those items as gone, so the next
+// run finds nothing to delete in that file. Its first deletion anywhere in the store finishes the
+// journal, so that the files on disk end as an uninterrupted run leaves them.
+TEST_F(InterruptedRunTest, TheNextRunThatDeletesAnythingFinishesTheJournal)
+{
+    const std::string ann = VCard("ann", "FN:Ann\r\n");
+    const std::string bob = VCard("bob", "FN:Bob\r\n");
+    const std::string cy = VCard("cy", "FN:Cy\r\n");
+    const std::string event = "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20240301T100000Z\r\nSUMMARY:Gone\r\nEND:VEVENT\r\n";
+    const std::string kept = "BEGIN:VEVENT\r\nUID:k\r\nDTSTART:20240301T110000Z\r\nSUMMARY:Kept\r\nEND:VEVENT\r\n";
+    Write("Contacts/export.vcf", ann + bob + cy);
+    Write("Calendar/export.ics", Calendar(event + kept));
+    Write("Contacts/dora.vcf", VCard("dora", "FN:Dora\r\n"));
+    fs::create_directories(Store() + "/Deleted Items");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Ends while it still holds the items, as a kill would: the files are never rewritten.
+        StandinLog::SetSink([](const QString&) {});
+        const std::vector<DispatchRef> contacts = Items(Folder(10));
+        const std::vector<DispatchRef> events = Items(Folder(9));
+        for (const DispatchRef& item : contacts)
+            if (item.Text(u"Subject") == QLatin1String("Ann") || item.Text(u"Subject") == QLatin1String("Cy"))
+                item.CallMethod(u"Delete");
+        for (const DispatchRef& item : events)
+            if (item.Text(u"Subject") == QLatin1String("Gone"))
+                item.CallMethod(u"Delete");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    ASSERT_TRUE(Exists("Calendar/.export.ics.pimstore-journal"));
+    ASSERT_EQ(Read("Contacts/export.vcf"), ann + bob + cy);
+
+    // The next run deletes only Dora, in a file of her own.
+    for (const DispatchRef& item : Items(Folder(10))) {
+        if (item.Text(u"Subject") == QLatin1String("Dora")) {
+            EXPECT_EQ(item.CallMethod(u"Delete"), S_OK);
+        }
+    }
+
+    EXPECT_EQ(Read("Contacts/export.vcf"), bob);
+    EXPECT_EQ(Read("Calendar/export.ics"), Calendar(kept));
+    EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    EXPECT_FALSE(Exists("Calendar/.export.ics.pimstore-journal"));
+    EXPECT_EQ(FilesIn("Deleted Items").size(), 4u);
+    EXPECT_EQ(FilesIn("Contacts"), std::vector<std::string>{"export.vcf"});
+}

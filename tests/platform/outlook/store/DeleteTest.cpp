@@ -361,11 +361,13 @@ TEST_F(DeleteTest, AJournalLeftByACrashIsAppliedByReadersAndCarriedOnByTheNextDe
     EXPECT_EQ(Read("Contacts/export.vcf"), original);
     EXPECT_EQ(ReadWholeFile(journal), journalText);
 
-    // The next deletion in the file carries the journal on past its cut line, even if it too
-    // ends in a crash.
+    // The next run's first deletion finishes the journal first (its cut last line is no
+    // deletion), then journals its own, even if it too ends in a crash.
     DeleteAndCrash({1});
     EXPECT_EQ(Names(10), (QStringList{QStringLiteral("c 0"), QStringLiteral("c 4")}));
-    EXPECT_EQ(Read("Contacts/export.vcf"), original);
+    EXPECT_EQ(Read("Contacts/export.vcf"), VCard("c0", "FN:c 0\r\n") + VCard("c2", "FN:c 2\r\n") +
+                                               VCard("c4", "FN:c 4\r\n"));
+    EXPECT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
 
     // A deletion that gets to the end rewrites the file without all of them.
     {

@@ -192,18 +192,27 @@ TEST_F(HostileInputTest, RecurrencesWhoseEndCannotBeWorkedOutInBoundedTimeAreSki
     const struct
     {
         const char* fixture;
+        int folder;                          // Calendar, or Tasks for the file's to-dos
         QStringList read;                    // subjects, in file order
         QList<QPair<QString, QString>> ends; // subject, PatternEndDate
         QStringList skipped;                 // report texts, each once
     } cases[] = {
         {"recurrence-without-start.ics",
-         {QStringLiteral("Task with a due date"), QStringLiteral("Daily until")},
-         {{QStringLiteral("Task with a due date"), QStringLiteral("2024-03-29 00:00:00")},
-          {QStringLiteral("Daily until"), QStringLiteral("2024-03-28 00:00:00")}},
+         9,
+         {QStringLiteral("Daily until")},
+         {{QStringLiteral("Daily until"), QStringLiteral("2024-03-28 00:00:00")}},
+         {QStringLiteral("at line 4: its recurrence has an end but no valid start"),
+          QStringLiteral("at line 9: its recurrence has an end but no valid start"),
+          QStringLiteral("at line 15: its recurrence has an end but no valid start")}},
+        {"recurrence-without-start.ics",
+         13,
+         {QStringLiteral("Task with a due date")},
+         {{QStringLiteral("Task with a due date"), QStringLiteral("2024-03-29 00:00:00")}},
          {QStringLiteral("at line 4: its recurrence has an end but no valid start"),
           QStringLiteral("at line 9: its recurrence has an end but no valid start"),
           QStringLiteral("at line 15: its recurrence has an end but no valid start")}},
         {"recurrence-costly.ics",
+         9,
          {QStringLiteral("Last weekday of the month")},
          {{QStringLiteral("Last weekday of the month"), QStringLiteral("2024-03-29 00:00:00")}},
          {QStringLiteral("at line 4: its recurrence rule combines too many BY parts"),
@@ -214,7 +223,7 @@ TEST_F(HostileInputTest, RecurrencesWhoseEndCannotBeWorkedOutInBoundedTimeAreSki
         SCOPED_TRACE(c.fixture);
         fs::remove_all(Store() + "/Calendar");
         CopyFixture(std::string("hostile/") + c.fixture, "Calendar/items.ics");
-        const BoundedRead read = ReadBounded(9);
+        const BoundedRead read = ReadBounded(c.folder);
         ASSERT_TRUE(read.finished) << "the read did not end";
         EXPECT_EQ(read.Subjects(), c.read);
         for (const auto& [subject, end] : c.ends) {
