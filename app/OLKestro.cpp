@@ -1,6 +1,7 @@
 // OLKestro, the Outlook Kestrin cleaner: program start and end.
 
 #include "app/logic/Apputil.h"
+#include "app/windows/BusyState.h"
 #include "app/windows/Main.h"
 #include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
             BlueGlass::Apply(app);
             // The Outlook the cleaner talks to: our automation server over the user's PIM store.
             OutlookStandin::Register();
+            // Cancel and the close box stop a server request the wait is in.
+            BusyState::SetAbortHook(&OutlookStandin::AbortRequests);
             automation = StartAutomation();
         },
         [&] {

@@ -2,8 +2,14 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/outlook/automation/OutlookApplication.h"
+#include "platform/outlook/dav/DavClient.h"
 
 HRESULT OutlookStandin::Register()
 {
     return ClassRegistry::Register<OutlookApplication>(u"Outlook.Application");
+}
+
+void OutlookStandin::AbortRequests()
+{
+    DavClient::AbortAll();
 }

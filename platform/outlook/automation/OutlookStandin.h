@@ -8,4 +8,7 @@ class OutlookStandin
 {
 public:
     static HRESULT Register();
+    // Stops every server request in flight and refuses later ones of the same connections: what
+    // the program calls when the user leaves during a long wait. Safe from any thread.
+    static void AbortRequests();
 };

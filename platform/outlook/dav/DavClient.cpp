@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+
+#include <mutex>
+#include <set>
 #include <QHostAddress>
 #include <QThread>
 
@@ -179,14 +182,33 @@ bool CertificateError(CURLcode code)
 }
 } // namespace
 
+namespace {
+// Every client alive in the process, so that one call can stop them all (the window's Cancel).
+std::mutex g_liveLock;
+std::set<DavClient*> g_live;
+} // namespace
+
 DavClient::DavClient(QUrl home, QString user, QString password)
     : m_home(std::move(home)), m_user(std::move(user)), m_password(std::move(password))
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const std::lock_guard<std::mutex> lock(g_liveLock);
+    g_live.insert(this);
 }
 
-DavClient::~DavClient() = default;
+DavClient::~DavClient()
+{
+    const std::lock_guard<std::mutex> lock(g_liveLock);
+    g_live.erase(this);
+}
+
+void DavClient::AbortAll()
+{
+    const std::lock_guard<std::mutex> lock(g_liveLock);
+    for (DavClient* client : g_live)
+        client->Abort();
+}
 
 qint64 DavClient::MaxAnswerSize()
 {
@@ -438,8 +460,10 @@ DavResponse DavClient::Perform(const QByteArray& method, const QUrl& url, const 
         if (loop)
             QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    // The window stays live meanwhile: its busy state drops every input but Cancel and the close
+    // box, which abort the request (AbortAll).
     if (loop && !done)
-        loop->exec(QEventLoop::ExcludeUserInputEvents);
+        loop->exec();
     worker.join();
 
     long status = 0;

@@ -70,6 +70,8 @@ public:
     // thread (the window's Cancel).
     void Abort() { m_aborted = true; }
     void ClearAbort() { m_aborted = false; }
+    // Abort() of every client alive in the process.
+    static void AbortAll();
 
     // Whether an account's requests may go to `url`: http or https, and over plain HTTP only to a
     // loopback address or "localhost". `why` says what is wrong otherwise.

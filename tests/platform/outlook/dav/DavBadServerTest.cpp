@@ -9,6 +9,7 @@
 
 #include "platform/outlook/base/ContentHash.h"
 #include "platform/outlook/dav/DavAccount.h"
+#include "platform/outlook/automation/OutlookStandin.h"
 #include "platform/outlook/dav/DavClient.h"
 #include "platform/outlook/dav/DavDeletionJournal.h"
 #include "platform/outlook/store/FileOps.h"
@@ -511,6 +512,25 @@ TEST_F(DavBadServerTest, AbortStopsARequestFromAnotherThread)
     const DavResponse later = client.Send("PROPFIND", url);
     EXPECT_TRUE(later.refused);
     EXPECT_EQ(server.Received().size(), 1u);
+}
+
+// What the program calls when the user leaves during a long wait: every server request in flight
+// stops, and the account's later requests are refused.
+TEST_F(DavBadServerTest, AbortRequestsStopsTheAccountsRequestInFlight)
+{
+    ScriptedServer server([](const Request&) { return Reply(); }); // never answers
+    DavClient::SetAnswerTimeout(60000);
+    const QUrl url(server.Url(QStringLiteral("book/")));
+    DavClient client(url, QStringLiteral("ann"), QStringLiteral("secret"));
+    std::thread cancel([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        OutlookStandin::AbortRequests();
+    });
+    const DavResponse stopped = client.Send("PROPFIND", url);
+    cancel.join();
+    EXPECT_FALSE(stopped.Answered());
+    EXPECT_EQ(stopped.problem, QStringLiteral("cancelled"));
+    EXPECT_TRUE(client.Send("PROPFIND", url).refused);
 }
 
 // Items whose address lies outside their collection (or on another port or host), whose ETag is
