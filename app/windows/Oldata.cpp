@@ -10,6 +10,7 @@
 #include "app/windows/BusyState.h"
 #include "app/windows/Datedetail.h"
 #include "app/windows/Dupoption.h"
+#include "app/windows/ElidedHeader.h"
 #include "app/windows/KindPages.h"
 #include "app/windows/Main.h"
 #include "app/windows/Notedetail.h"
@@ -67,11 +68,9 @@ TfmOLData::TfmOLData(QWidget* parent) : QWidget(parent), m_ui(new Ui::TfmOLData)
         m_allBoxes[kind] = findChild<QCheckBox*>(QString::fromLatin1(Pages::kAllBox));
         QTreeView* list = m_lists[kind];
         list->setModel(model);
+        // A caption too wide for its column ends in "…"; its tool tip shows it whole.
+        list->setHeader(new ElidedHeader(Qt::Horizontal, list));
         list->header()->setStretchLastSection(false);
-        // The captions are drawn bold: measured bold, one too wide for its column ends in "...".
-        QFont bold = list->header()->font();
-        bold.setBold(true);
-        list->header()->setFont(bold);
         for (int column = 0; column < model->columnCount(); ++column)
             list->setColumnWidth(column, model->Column(column).width);
         connect(list, &QTreeView::doubleClicked, this, [this] { lvDblClick<OlRec>(); });

@@ -6,6 +6,7 @@
 
 #include "app/windows/Addrdetail.h"
 #include "app/windows/Datedetail.h"
+#include "app/windows/ElidedHeader.h"
 #include "app/windows/LogView.h"
 #include "app/windows/Notedetail.h"
 #include "app/windows/Oldata.h"
@@ -148,9 +149,15 @@ private slots:
             auto* list = Control<QTreeView>(name);
             QVERIFY(list->header()->font().bold());
             const QAbstractItemModel* model = list->model();
+            const QFontMetrics metrics(list->header()->font());
             for (int column = 0; column < model->columnCount(); ++column) {
                 const QVariant caption = model->headerData(column, Qt::Horizontal, Qt::DisplayRole);
                 QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::ToolTipRole), caption);
+                // What the header draws fits inside the section's padding, whole or ending in "…".
+                const int width = list->header()->sectionSize(column);
+                const QString shown = ElidedHeader::Fitted(caption.toString(), width, list->header()->font());
+                QVERIFY2(metrics.horizontalAdvance(shown) <= width - 13, qPrintable(shown));
+                QVERIFY2(shown == caption.toString() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
             }
         }
     }
