@@ -76,6 +76,24 @@ std::string CalendarText(ECalClient* client, GSList* components)
     return text + body + "END:VCALENDAR\r\n";
 }
 
+// The value of a vCard's UID line, when it has one on a line of its own (EDS writes it so).
+std::string VCardUid(std::string_view text)
+{
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const bool folded = end + 1 < text.size() && (text[end + 1] == ' ' || text[end + 1] == '\t');
+        if (line.size() > 4 && (line.substr(0, 4) == "UID:" || line.substr(0, 4) == "uid:") && !folded)
+            return std::string(line.substr(4));
+        start = end + 1;
+    }
+    return std::string();
+}
+
 bool Running(ESourceRegistry* registry)
 {
     GList* sources = e_source_registry_list_sources(registry, nullptr);
@@ -241,10 +259,15 @@ bool EdsAccount::Read(int number, std::vector<EdsItem>* items)
         }
         for (GSList* node = contacts; node; node = node->next) {
             EContact* contact = E_CONTACT(node->data);
-            const gchar* uid = static_cast<const gchar*>(e_contact_get_const(contact, E_CONTACT_UID));
+            // The text first: a contact not parsed yet gives the text EDS sent as it is, where
+            // asking for a field would make the library parse every contact once more.
             gchar* text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);
-            items->push_back(EdsItem{uid ? uid : "", text ? text : ""});
+            EdsItem item{VCardUid(text ? text : ""), text ? text : ""};
             g_free(text);
+            if (item.uid.empty())
+                if (const auto* uid = static_cast<const gchar*>(e_contact_get_const(contact, E_CONTACT_UID)))
+                    item.uid = uid;
+            items->push_back(std::move(item));
         }
         g_slist_free_full(contacts, g_object_unref);
         return true;
