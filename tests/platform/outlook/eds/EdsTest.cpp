@@ -11,6 +11,18 @@
 
 #include <fstream>
 
+// In the sanitizer run: EDS's client library keeps its D-Bus object manager when a test's private
+// bus goes away under it; a leak inside the library, not ours. Full stacks, so that the
+// suppression sees the library's frames below GLib's allocator.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:e_dbus_object_manager_client_new_for_bus_sync\n";
+}
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 namespace {
 class EdsTest : public StoreFixture
 {
