@@ -3,6 +3,7 @@
 #include "app/logic/Apputil.h"
 #include "app/windows/BusyState.h"
 #include "app/windows/Main.h"
+#include "app/windows/Olclean.h"
 #include "platform/outlook/automation/OutlookStandin.h"
 #include "resources/BlueGlass.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
             OutlookStandin::Register();
             // Cancel and the close box stop a server request the wait is in.
             BusyState::SetAbortHook(&OutlookStandin::AbortRequests);
+            // The cleaning page's Undo puts back what the run deleted, through the stand-in.
+            TfmOLClean::SetUndoHook(&OutlookStandin::UndoRun);
             automation = StartAutomation();
         },
         [&] {

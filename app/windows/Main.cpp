@@ -55,6 +55,7 @@ TfmMain::TfmMain(QWidget* parent)
     connect(m_ui->btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
     connect(m_ui->btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
     connect(m_ui->btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(m_ui->btnUndo, &QPushButton::clicked, this, [this] { btnUndoClick(); });
     connect(m_ui->btnHelp, &QPushButton::clicked, this, [this] { btnHelpClick(); });
     connect(m_ui->btnDebug, &QPushButton::clicked, this, [this] { btnDebugClick(); });
 
@@ -120,6 +121,7 @@ void TfmMain::CreatePages()
     m_pSource = new TfmOLSource(m_ui->pClient);
     m_pData = new TfmOLData(m_ui->pClient);
     m_pClean = new TfmOLClean(m_ui->pClient);
+    connect(m_pClean, &TfmOLClean::RunEnded, this, [this] { UpdateStep(); });
     for (QWidget* page : {static_cast<QWidget*>(m_pSource), static_cast<QWidget*>(m_pData),
                           static_cast<QWidget*>(m_pClean)}) {
         page->hide();
@@ -176,6 +178,8 @@ void TfmMain::UpdateStep()
     m_ui->btnPrev->setEnabled(m_nStep == 1);
     m_ui->btnNext->setEnabled(m_nStep < 2);
     m_ui->btnCancel->setText(m_nStep < 2 ? QStringLiteral("&Cancel") : QStringLiteral("&Finish"));
+    // Beside Finish once a run that deleted something has ended, until it is undone.
+    m_ui->btnUndo->setVisible(m_nStep == 2 && m_pClean && m_pClean->CanUndo());
     m_ui->lblStep->setText(QString::fromLatin1(kStepTexts[m_nStep]));
     m_pSource->setVisible(m_nStep == 0);
     m_pData->setVisible(m_nStep == 1);
@@ -203,6 +207,16 @@ void TfmMain::btnPrevClick()
 void TfmMain::btnNextClick()
 {
     SetStep(m_nStep + 1);
+}
+
+void TfmMain::btnUndoClick()
+{
+    if (!m_pClean->CanUndo() ||
+        ShowAppMessage(this, MSG_UNDO_RUN, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
+            QMessageBox::Yes)
+        return;
+    m_pClean->Undo();
+    UpdateStep();
 }
 
 void TfmMain::btnCancelClick()
@@ -258,6 +272,9 @@ int ShowAppMessage(QWidget* parent, int code, QMessageBox::Icon icon, QMessageBo
         break;
     case MSG_NO_APPLICATION:
         text = "No Outlook application is selected.";
+        break;
+    case MSG_UNDO_RUN:
+        text = "Undo this cleaning run? Every item it deleted is put back where it was.";
         break;
     default:
         return -1;

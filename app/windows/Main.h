@@ -19,6 +19,7 @@ class TfmOLClean;
 // Message codes of ShowAppMessage.
 constexpr int MSG_INVALID_PROFILE = 1000;
 constexpr int MSG_NO_APPLICATION = 1001;
+constexpr int MSG_UNDO_RUN = 1002;
 
 class TfmMain : public QWidget
 {
@@ -55,6 +56,7 @@ private:
     void btnPrevClick();
     void btnNextClick();
     void btnCancelClick();
+    void btnUndoClick();
     void btnHelpClick();
     void btnDebugClick();
 

@@ -26,7 +26,47 @@ const char* const kRuler = "====================================================
 const char* const kEmptyLine = "\r\n";
 constexpr std::size_t kFieldLineLimit = 255;
 
+TfmOLClean::UndoHook& UndoHookSlot()
+{
+    static TfmOLClean::UndoHook undo;
+    return undo;
+}
+
 } // namespace
+
+void TfmOLClean::SetUndoHook(UndoHook undo)
+{
+    UndoHookSlot() = std::move(undo);
+}
+
+bool TfmOLClean::CanUndo() const
+{
+    int deleted = 0;
+    for (const int n : m_nDeleted)
+        deleted += n;
+    return m_bRunEnded && !m_bUndone && deleted > 0 && UndoHookSlot();
+}
+
+void TfmOLClean::Undo()
+{
+    if (!CanUndo())
+        return;
+    BusyState busy;
+    AppendLine("Undoing the cleaning run ...");
+    AppendLine(kRuler);
+    FlushLog();
+    BusyState::Pump();
+    QStringList lines;
+    const bool ok = UndoHookSlot()(&lines);
+    for (const QString& line : lines)
+        m_pendingLines.append(line);
+    AppendLine(kRuler);
+    AppendLine(ok ? "Undo finished: every deleted item is back." : "Undo finished: not every item could be put back.");
+    AppendLine(kEmptyLine);
+    FlushLog();
+    m_bUndone = true;
+    emit RunEnded();
+}
 
 TfmOLClean::TfmOLClean(QWidget* parent)
     : QWidget(parent), m_ui(new Ui::TfmOLClean), m_tmStart(new QTimer(this))
@@ -52,6 +92,8 @@ bool TfmOLClean::UpdateData(bool save)
     AppendLine(kEmptyLine);
     for (int& deleted : m_nDeleted)
         deleted = 0;
+    m_bRunEnded = false;
+    m_bUndone = false;
     FlushLog();
     m_tmStart->start();
     m_ui->pbDel->setValue(0);
@@ -84,6 +126,8 @@ void TfmOLClean::tmStartTimer()
     AppendLine(kEmptyLine);
     FlushLog();
     m_ui->pbDel->setValue(100);
+    m_bRunEnded = true;
+    emit RunEnded();
 }
 
 template <class OlRec> void TfmOLClean::DeleteKind()

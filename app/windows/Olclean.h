@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -26,6 +27,20 @@ public:
     // Items of each kind deleted so far (0 contacts, 1 calendar, 2 tasks, 3 notes).
     int Deleted(int kind) const { return m_nDeleted[kind]; }
 
+    // What puts back every item the run deleted, one line per item: the program's start sets it
+    // (the Outlook stand-in's undo), since the page itself knows only the automation interface.
+    // It returns false when an item could not be put back or nothing was to be undone.
+    using UndoHook = std::function<bool(QStringList* lines)>;
+    static void SetUndoHook(UndoHook undo);
+    // Whether the run has ended having deleted something, not yet undone, and an undo is offered.
+    bool CanUndo() const;
+    // Puts the run's items back, and logs each and the end of the undo on the page.
+    void Undo();
+
+signals:
+    // The run (or its undo) has ended.
+    void RunEnded();
+
 private:
     void tmStartTimer();
     void AppendLine(const char* text);
@@ -41,4 +56,6 @@ private:
     int m_nDeleted[4] = {};
     int m_nTotal = 0;
     int m_nDone = 0;
+    bool m_bRunEnded = false;
+    bool m_bUndone = false;
 };

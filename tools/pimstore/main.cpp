@@ -10,6 +10,7 @@
 #include "platform/outlook/store/ProfileList.h"
 #include "platform/outlook/store/StoreFolder.h"
 #include "tools/pimstore/DemoGenerator.h"
+#include "tools/pimstore/RunCommands.h"
 #include "tools/pimstore/StoreDumper.h"
 #include "tools/pimstore/VdirConfigs.h"
 
@@ -29,7 +30,8 @@ constexpr int kUsage = 2;
 
 const char kHelp[] = R"(Usage: pimstore COMMAND [ARGUMENTS]
 
-Manages the stores of the Outlook stand-in: profiles, sample data and dumps.
+Manages the stores of the Outlook stand-in: profiles, sample data, dumps, and
+undoing cleaning runs.
 
 Commands:
   profiles
@@ -70,6 +72,15 @@ Commands:
       line per item, the folder path first, then the main members (with --all
       every member as Name=value). A server account's password comes with
       --password-stdin.
+  history PROFILE
+      List the runs that deleted items from PROFILE, oldest first, one per
+      line: start time, run id, items of each kind, how many are restored.
+  restore PROFILE (--last | --run ID | --item ENTRYID...) [--dry-run]
+          [--password-stdin]
+      Put back what the last run (or run ID, or the items of Deleted Items
+      with these EntryIDs) deleted: each item into its file where it stood,
+      a server item onto its server (its password from standard input).
+      With --dry-run only say what would be done.
   members
       Print the table of item members: type, classes and source.
   --help
@@ -499,6 +510,10 @@ int Run(const QStringList& args)
         return Demo(args);
     if (command == QLatin1String("dump"))
         return Dump(args);
+    if (command == QLatin1String("history"))
+        return RunCommands::History(args);
+    if (command == QLatin1String("restore"))
+        return RunCommands::Restore(args);
     if (command == QLatin1String("members"))
         return args.size() == 1 ? Members() : Usage(QStringLiteral("members takes no arguments"));
     return Usage(QStringLiteral("unknown command \"%1\"").arg(command));

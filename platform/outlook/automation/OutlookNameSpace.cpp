@@ -70,6 +70,7 @@ HRESULT OutlookNameSpace::Open(const QString& name, const QString* password)
         const HRESULT hr = DavAccount::Open(*profile, *password, &account);
         if (FAILED(hr))
             return hr;
+        RunUndo::SetCurrent(m_undo = std::make_shared<RunUndo>(account->LocalStore(), account));
         m_backend = std::make_shared<DavBackend>(std::move(account));
         return S_OK;
     }
@@ -77,10 +78,13 @@ HRESULT OutlookNameSpace::Open(const QString& name, const QString* password)
         std::shared_ptr<EdsAccount> account = EdsAccount::Open(*profile);
         if (!account)
             return E_FAIL;
+        RunUndo::SetCurrent(m_undo = std::make_shared<RunUndo>(account->LocalStore(), nullptr));
         m_backend = std::make_shared<EdsBackend>(std::move(account));
         return S_OK;
     }
-    m_backend = std::make_shared<FileBackend>(std::make_shared<PimStore>(*profile));
+    auto store = std::make_shared<PimStore>(*profile);
+    RunUndo::SetCurrent(m_undo = std::make_shared<RunUndo>(store, nullptr));
+    m_backend = std::make_shared<FileBackend>(std::move(store));
     return S_OK;
 }
 

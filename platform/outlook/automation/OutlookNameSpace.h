@@ -8,6 +8,7 @@
 // open profile's items come from its back end (Backend.h): the store's files or the server.
 
 #include "platform/com/DispatchObject.h"
+#include "platform/outlook/automation/RunUndo.h"
 #include "platform/outlook/backend/Backend.h"
 
 #include <memory>
@@ -26,4 +27,5 @@ private:
     HRESULT Open(const QString& profile, const QString* password);
 
     std::shared_ptr<Backend> m_backend; // of the open profile
+    std::shared_ptr<RunUndo> m_undo;    // its run, for OutlookStandin::UndoRun
 };

@@ -2,6 +2,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/outlook/automation/OutlookApplication.h"
+#include "platform/outlook/automation/RunUndo.h"
 #include "platform/outlook/dav/DavClient.h"
 
 HRESULT OutlookStandin::Register()
@@ -12,4 +13,9 @@ HRESULT OutlookStandin::Register()
 void OutlookStandin::AbortRequests()
 {
     DavClient::AbortAll();
+}
+
+bool OutlookStandin::UndoRun(QStringList* lines)
+{
+    return RunUndo::UndoCurrent(lines);
 }

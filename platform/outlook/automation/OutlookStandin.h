@@ -4,6 +4,8 @@
 
 #include "platform/com/Unknown.h"
 
+#include <QStringList>
+
 class OutlookStandin
 {
 public:
@@ -11,4 +13,8 @@ public:
     // Stops every server request in flight and refuses later ones of the same connections: what
     // the program calls when the user leaves during a long wait. Safe from any thread.
     static void AbortRequests();
+    // Puts back what the open profile's run deleted in this process (the cleaner's Undo): one
+    // line per item in `lines`. False when there was nothing to undo or an item could not be
+    // restored (its line says why).
+    static bool UndoRun(QStringList* lines);
 };

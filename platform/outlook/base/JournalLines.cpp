@@ -1,5 +1,7 @@
 #include "platform/outlook/base/JournalLines.h"
 
+#include "platform/outlook/base/ContentHash.h"
+
 bool JournalLines::Opens(std::string_view magic)
 {
     std::string_view line;
@@ -44,4 +46,39 @@ bool JournalLines::ToNumber(std::string_view text, std::int64_t* value, std::siz
     }
     *value = number;
     return true;
+}
+
+std::string JournalLines::Encoded(std::string_view bytes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string word;
+    word.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == '%' || byte == 0x7f) {
+            word += '%';
+            word += kHex[byte >> 4];
+            word += kHex[byte & 15];
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+bool JournalLines::Decoded(std::string_view word, std::string* bytes)
+{
+    bytes->clear();
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            *bytes += word[i];
+            continue;
+        }
+        std::uint64_t byte = 0;
+        if (i + 2 >= word.size() || !ContentHash::FromHex(word.substr(i + 1, 2), &byte))
+            return false;
+        *bytes += char(byte);
+        i += 2;
+    }
+    return !bytes->empty();
 }

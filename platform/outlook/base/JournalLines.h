@@ -4,6 +4,7 @@
 // crash while it was written: it is no entry. What the words mean is each journal's own.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     static std::vector<std::string_view> Words(std::string_view line);
     // A decimal number of 1 to `maxDigits` digits and nothing else.
     static bool ToNumber(std::string_view text, std::int64_t* value, std::size_t maxDigits = 18);
+    // Bytes as one word of a line: bytes that would end the word or the line (controls, blanks,
+    // DEL), and "%", as %XX. Decoding fails on a broken escape and on an empty word.
+    static std::string Encoded(std::string_view bytes);
+    static bool Decoded(std::string_view word, std::string* bytes);
 
 private:
     std::string_view m_text;

@@ -631,10 +631,14 @@ DeleteOutcome DavAccount::Delete(const DavResource& resource, FileKind kind)
         return DeleteOutcome::Failed;
     }
 
+    std::string recordId;
+    Record(resource, kind, copy, &recordId);
+
     const DavResponse response =
         m_client.Send("DELETE", resource.url, QByteArray(), {{"If-Match", resource.etag}});
     if (response.refused) {
         // Nothing went out: the item is on the server as it was.
+        Void(recordId);
         Withdraw(m_deletedItems, copy);
         if (!journal->End(deletion.id, &problem))
             Report(QStringLiteral("could not end the journal entry of %1: %2").arg(shown, problem));
@@ -650,8 +654,10 @@ DeleteOutcome DavAccount::Delete(const DavResource& resource, FileKind kind)
         return DeleteOutcome::Failed;
     }
     const bool done = Deleted(response);
-    if (!done)
+    if (!done) {
+        Void(recordId);
         Withdraw(m_deletedItems, copy);
+    }
     if (!journal->End(deletion.id, &problem))
         Report(QStringLiteral("could not end the journal entry of %1: %2").arg(shown, problem));
     if (done)
@@ -723,4 +729,89 @@ void DavAccount::Recover()
             Report(QStringLiteral("could not end the journal entry of %1: %2").arg(shown, problem));
     }
     journal->RemoveIfDone();
+}
+
+void DavAccount::Record(const DavResource& resource, FileKind kind, const std::string& copy, std::string* id)
+{
+    id->clear();
+    QString problem;
+    const std::shared_ptr<RunHistory> history = m_store->History(&problem);
+    HistoryRecord record;
+    record.origin = HistoryRecord::Origin::Server;
+    record.kind = kind == FileKind::VCard ? std::string("contact") : RunHistory::KindOfText(resource.text);
+    record.copy = copy;
+    record.copyHash = ContentHash::Of(resource.text);
+    record.href = resource.url.toString(QUrl::FullyEncoded).toStdString();
+    record.etag = resource.etag.toStdString();
+    QString why;
+    for (const std::vector<DavCollection>& collections : m_collections)
+        for (const DavCollection& collection : collections)
+            if (record.path.empty() && DavChecks::InsideCollection(collection.url, resource.url, &why))
+                record.path = collection.url.toString(QUrl::FullyEncoded).toStdString();
+    if (record.path.empty())
+        record.path = resource.url.adjusted(QUrl::RemoveFilename).toString(QUrl::FullyEncoded).toStdString();
+    if (!history || !history->NewRecordId(&record.id, &problem) ||
+        !history->Append({RunHistory::RecordLine(record)}, &problem)) {
+        Report(QStringLiteral("could not record where %1 came from in the history of deletions: %2")
+                   .arg(Shown(resource.url), problem));
+        return;
+    }
+    *id = record.id;
+}
+
+void DavAccount::Void(const std::string& id)
+{
+    QString problem;
+    if (const std::shared_ptr<RunHistory> history = id.empty() ? nullptr : m_store->History(&problem))
+        history->Append({RunHistory::VoidLine(id)}, &problem);
+}
+
+bool DavAccount::MayWrite(const std::string& collection, const std::string& href, QString* why)
+{
+    const QUrl collectionUrl = QUrl::fromEncoded(QByteArray::fromStdString(collection), QUrl::StrictMode);
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(href), QUrl::StrictMode);
+    // The history is a file: the collection must be one this account has, and the address one
+    // inside it, as for an address a server sends.
+    bool known = false;
+    for (const std::vector<DavCollection>& collections : m_collections)
+        for (const DavCollection& one : collections)
+            known = known || one.url.adjusted(QUrl::StripTrailingSlash) == collectionUrl.adjusted(QUrl::StripTrailingSlash);
+    if (!known) {
+        *why = QStringLiteral("its collection %1 is not one of this account's").arg(Shown(collectionUrl));
+        return false;
+    }
+    QString inside;
+    if (!url.isValid() || !DavChecks::InsideCollection(collectionUrl, url, &inside)) {
+        *why = QStringLiteral("its address %1 lies outside its collection").arg(Shown(url));
+        return false;
+    }
+    return true;
+}
+
+ServerItemRestorer::PutOutcome DavAccount::Put(const std::string& href, const std::string& text, std::string* etag,
+                                               QString* problem)
+{
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(href), QUrl::StrictMode);
+    const QByteArray type = text.find("BEGIN:VCALENDAR") != std::string::npos ? "text/calendar; charset=utf-8"
+                                                                                : "text/vcard; charset=utf-8";
+    const DavResponse response = m_client.Send("PUT", url, QByteArray::fromStdString(text),
+                                               {{"If-None-Match", "*"}, {"Content-Type", type}});
+    if (response.status == 200 || response.status == 201 || response.status == 204) {
+        *etag = response.etag.toStdString();
+        return PutOutcome::Done;
+    }
+    if (response.status == 412)
+        return PutOutcome::Taken;
+    *problem = response.Answered() ? QStringLiteral("the server answered HTTP %1").arg(response.status)
+                                   : response.problem;
+    return PutOutcome::Failed;
+}
+
+bool DavAccount::Exists(const std::string& href, std::string* etag, bool* answered)
+{
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(href), QUrl::StrictMode);
+    const DavResponse response = m_client.Send("GET", url);
+    *answered = response.status == 200 || response.status == 404 || response.status == 410;
+    *etag = response.etag.toStdString();
+    return response.status == 200;
 }

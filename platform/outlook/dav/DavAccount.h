@@ -28,10 +28,13 @@
 // conditional DELETE is sent again (the copy stays whatever it answers), or, when the copy is not
 // in Deleted Items as written, nothing is sent. A crash between steps 1 and 2 leaves the item on
 // the server and its copy in Deleted Items: it may show twice, it is never lost.
+// Between steps 2 and 3 the deletion is recorded in the store's history (RunHistory: the
+// collection, the address and the ETag), so that a restore can re-create the item with PUT.
 
 #include "platform/com/Dispatch.h"
 #include "platform/outlook/dav/DavClient.h"
 #include "platform/outlook/store/PimStore.h"
+#include "platform/outlook/store/RunRestore.h"
 #include "platform/outlook/store/StoreFile.h"
 
 #include <QString>
@@ -60,7 +63,7 @@ struct DavResource
     std::int64_t modifiedNs = StoreFile::NoTime;
 };
 
-class DavAccount
+class DavAccount : public ServerItemRestorer
 {
 public:
     // Discovery sends at most this many requests in all; reaching the cap is reported and the
@@ -75,7 +78,7 @@ public:
     // reason.
     static HRESULT Open(const Profile& profile, const QString& password,
                         std::shared_ptr<DavAccount>* account);
-    ~DavAccount();
+    ~DavAccount() override;
 
     const QString& ProfileName() const { return m_profileName; }
     const std::shared_ptr<PimStore>& LocalStore() const { return m_store; }
@@ -95,6 +98,12 @@ public:
     // Deletes `resource` as read, keeping a copy in Deleted Items (steps above); refusals are
     // reported. A server's 401 or 403 is NotWritable.
     DeleteOutcome Delete(const DavResource& resource, FileKind kind);
+
+    // Re-creating deleted items (RunRestore): only inside a collection of this account, and only
+    // where no item is (If-None-Match: *).
+    bool MayWrite(const std::string& collection, const std::string& href, QString* why) override;
+    PutOutcome Put(const std::string& href, const std::string& text, std::string* etag, QString* problem) override;
+    bool Exists(const std::string& href, std::string* etag, bool* answered) override;
 
 private:
     DavAccount(const Profile& profile, const QString& password);
@@ -116,6 +125,10 @@ private:
     void Recover();
     DavDeletionJournal* Journal(QString* problem);
     void Report(const QString& message) const;
+    // Records the deletion of `resource` (its copy `copy`) in the store's history; `id` receives
+    // the record's id, empty when it could not be written (reported).
+    void Record(const DavResource& resource, FileKind kind, const std::string& copy, std::string* id);
+    void Void(const std::string& id);
 
     QString m_profileName;
     QUrl m_url;

@@ -397,6 +397,17 @@ DeleteOutcome EdsAccount::Delete(int number, const EdsItem& item)
         Report(QStringLiteral("did not delete %1: cannot write the deletion journal: %2").arg(shown, problem));
         return DeleteOutcome::Failed;
     }
+    // The history counts the item with its run; EDS items are not put back by a restore.
+    HistoryRecord record;
+    record.origin = HistoryRecord::Origin::Eds;
+    record.kind = number == 10 ? std::string("contact") : RunHistory::KindOfText(item.text);
+    record.copy = copy;
+    record.copyHash = deletion.hash;
+    record.path = deletion.url.toStdString();
+    QString unrecorded;
+    const std::shared_ptr<RunHistory> history = m_store->History(&unrecorded);
+    const bool recorded = history && history->NewRecordId(&record.id, &unrecorded) &&
+                          history->Append({RunHistory::RecordLine(record)}, &unrecorded);
     std::string current;
     DeleteOutcome outcome = DeleteOutcome::Done;
     if (!Current(number, item.uid, &current, &problem)) {
@@ -408,6 +419,8 @@ DeleteOutcome EdsAccount::Delete(int number, const EdsItem& item)
         outcome = DeleteOutcome::Failed;
     }
     if (outcome != DeleteOutcome::Done) {
+        if (recorded)
+            history->Append({RunHistory::VoidLine(record.id)}, &unrecorded);
         Withdraw(m_deletedItems, copy);
         Report(QStringLiteral("did not delete %1: %2").arg(shown, problem));
     }

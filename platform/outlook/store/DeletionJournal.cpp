@@ -20,41 +20,6 @@ bool ToHash(std::string_view text, std::uint64_t* hash)
     return text.size() == 16 && ContentHash::FromHex(text, hash);
 }
 
-// A path as one word of a line: bytes that would end the word or the line, and "%", as %XX.
-std::string Encoded(const std::string& path)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string word;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == '%' || byte == 0x7f) {
-            word += '%';
-            word += kHex[byte >> 4];
-            word += kHex[byte & 15];
-        } else {
-            word += c;
-        }
-    }
-    return word;
-}
-
-bool Decoded(std::string_view word, std::string* path)
-{
-    path->clear();
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (word[i] != '%') {
-            *path += word[i];
-            continue;
-        }
-        std::uint64_t byte = 0;
-        if (i + 2 >= word.size() || !ContentHash::FromHex(word.substr(i + 1, 2), &byte))
-            return false;
-        *path += char(byte);
-        i += 2;
-    }
-    return !path->empty();
-}
-
 bool ToNumber(std::string_view text, std::int64_t* value)
 {
     return JournalLines::ToNumber(text, value);
@@ -103,7 +68,7 @@ DeletionJournal::State DeletionJournal::Load(std::int64_t size, std::uint64_t ha
             !ToNumber(words[2], &length) || !ToHash(words[3], &blockHash))
             continue;
         Entry entry{BlockRef{offset, std::uint32_t(length), blockHash}, std::string(), 0};
-        if (words.size() == 6 && (!ToNumber(words[4], &entry.copyOffset) || !Decoded(words[5], &entry.copy)))
+        if (words.size() == 6 && (!ToNumber(words[4], &entry.copyOffset) || !JournalLines::Decoded(words[5], &entry.copy)))
             continue;
         entries->push_back(std::move(entry));
     }
@@ -146,7 +111,7 @@ bool DeletionJournal::Append(const std::vector<Entry>& deletions, bool carryOn, 
         text += "DEL " + std::to_string(block.offset) + " " + std::to_string(block.length) + " " +
                 ContentHash::Hex(block.hash);
         if (!deletion.copy.empty())
-            text += " " + std::to_string(deletion.copyOffset) + " " + Encoded(deletion.copy);
+            text += " " + std::to_string(deletion.copyOffset) + " " + JournalLines::Encoded(deletion.copy);
         text += "\n";
     }
     m_written = true;

@@ -73,9 +73,13 @@ public:
     {
         QString problem;
         std::string deletedItems;
+        std::shared_ptr<RunHistory> history;
         if (!m_inDeletedItems) {
             deletedItems = m_store->DeletedItems(&problem);
-            if (deletedItems.empty()) {
+            // Where the item came from goes into the history with its copy, so that the run can
+            // be undone.
+            history = deletedItems.empty() ? nullptr : m_store->History(&problem);
+            if (!history) {
                 Refused(problem);
                 return DeleteOutcome::NotWritable;
             }
@@ -84,7 +88,7 @@ public:
             FinishEarlierDeletions(*m_store);
         // An item alone in its file takes up the file's state only now; one sharing it has it already.
         const std::shared_ptr<StoreFile> file = m_shared ? m_shared : StoreFile::Open(m_path, m_kind);
-        const DeleteOutcome outcome = file->Delete(&m_blocks, deletedItems, &problem);
+        const DeleteOutcome outcome = file->Delete(&m_blocks, deletedItems, &problem, history);
         if (outcome != DeleteOutcome::Done)
             Refused(problem);
         return outcome;

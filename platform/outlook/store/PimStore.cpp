@@ -134,3 +134,26 @@ bool PimStore::InDeletedItems(const std::string& folder) const
     const std::string deleted = FolderPath(DeletedItemsNumber);
     return folder == deleted || folder.rfind(deleted + "/", 0) == 0;
 }
+
+std::shared_ptr<RunHistory> PimStore::History(QString* problem)
+{
+    if (m_history)
+        return m_history;
+    const std::string deletedItems = DeletedItems(problem);
+    if (deletedItems.empty())
+        return nullptr;
+    m_history = std::make_shared<RunHistory>(deletedItems);
+    return m_history;
+}
+
+std::vector<std::string> PimStore::ItemFolders() const
+{
+    std::vector<std::string> folders;
+    for (const int number : {10, 9, 13, 12}) {
+        QString problem;
+        const std::string folder = DefaultFolder(number, &problem);
+        if (!folder.empty() && IsDirectory(folder))
+            folders.push_back(folder);
+    }
+    return folders;
+}

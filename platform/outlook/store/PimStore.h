@@ -10,8 +10,11 @@
 // `pimstore init` and `demo`.
 
 #include "platform/outlook/store/ProfileList.h"
+#include "platform/outlook/store/RunHistory.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class PimStore
 {
@@ -49,6 +52,16 @@ public:
         return first;
     }
 
+    // The history of the store's deletions, in Deleted Items (made when missing): every deletion
+    // through this object belongs to one run of it. Null, with the reason, when Deleted Items
+    // cannot be had.
+    std::shared_ptr<RunHistory> History(QString* problem);
+    // The id of the run this object's deletions make; empty before the first one.
+    std::string CurrentRun() const { return m_history ? m_history->RunId() : std::string(); }
+    // The default folders whose items a restore may put back (Contacts, Calendar, Tasks, Notes),
+    // as they exist.
+    std::vector<std::string> ItemFolders() const;
+
 private:
     std::string FolderPath(int number) const;
     // Whether the profile names default folder `number` itself (Contacts= ...).
@@ -59,4 +72,5 @@ private:
 
     Profile m_profile;
     bool m_deleted = false;
+    std::shared_ptr<RunHistory> m_history;
 };

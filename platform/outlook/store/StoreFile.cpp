@@ -290,18 +290,25 @@ bool StoreFile::MoveOut(const std::vector<int>& indexes, const std::vector<std::
     // is the item in its file and in Deleted Items both, or in neither.
     std::vector<std::int64_t> offsets;
     const std::string name = ItemFileName(bytes.front());
+    const std::string text = ItemText(indexes, bytes, &offsets);
     std::string hidden;
-    if (!FileOps::WriteHidden(deletedItems, name, ItemText(indexes, bytes, &offsets), &hidden, problem))
+    if (!FileOps::WriteHidden(deletedItems, name, text, &hidden, problem))
         return false;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const std::string copy = FileOps::Join(deletedItems, FileOps::NameVariant(name, attempt));
         if (::access(copy.c_str(), F_OK) == 0 || errno != ENOENT)
             continue;
-        if (!AppendJournal(indexes, copy, offsets, problem))
+        std::string recordId;
+        if (!Record(indexes, FileOps::NameOf(copy), ContentHash::Of(text), offsets, &recordId, problem))
             break;
+        if (!AppendJournal(indexes, copy, offsets, problem)) {
+            Void(recordId);
+            break;
+        }
         const int error = FileOps::PublishNoReplace(hidden, copy);
         if (error == 0)
             return true;
+        Void(recordId);
         // Taken meanwhile (the line names a file that does not hold the item: it is no deletion),
         // or not written: the item stays where it is.
         if (error != EEXIST) {
@@ -362,8 +369,10 @@ std::string StoreFile::ItemFileName(const std::string& mainComponent) const
 }
 
 DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems,
-                                QString* problem)
+                                QString* problem, const std::shared_ptr<RunHistory>& history)
 {
+    if (history && !deletedItems.empty())
+        m_history = history;
     if (blocks->empty()) {
         *problem = QStringLiteral("the item has no stored form");
         return DeleteOutcome::Stale;
@@ -425,8 +434,7 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     if (!anyRemoved && m_journalEntries == 0 && OnlyLayoutBesides(indexes)) {
         // The file is this item alone: it moves as it is.
         const bool ok = deletedItems.empty() ? FileOps::Remove(m_path, problem)
-                                             : FileOps::MoveInto(m_path, deletedItems,
-                                                                 FileOps::NameOf(m_path), nullptr, problem);
+                                             : MoveWhole(indexes, deletedItems, problem);
         if (!ok)
             return DeleteOutcome::Failed;
         for (BlockState& state : m_blocks)
@@ -484,6 +492,14 @@ bool StoreFile::Compact(QString* problem)
     }
     rewritten.append(content, position, std::string::npos);
     const bool itemsLeft = !OnlyLayoutBesides({});
+    if (!itemsLeft && m_history && !rewritten.empty()) {
+        // What goes with the file is layout (a byte-order mark, a calendar's frame and time
+        // zones): kept in the history, so that putting its items back makes the file as it was.
+        QString unrecorded;
+        if (!m_history->Append({RunHistory::RemainsLine(m_path, rewritten)}, &unrecorded))
+            StandinLog::Report(QStringLiteral("could not keep the layout of %1 in the history of deletions: %2")
+                                   .arg(FileOps::Display(m_path), unrecorded));
+    }
     const bool ok =
         itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
     if (!ok)
@@ -511,4 +527,84 @@ bool StoreFile::Compact(QString* problem)
     else
         m_known = false;
     return true;
+}
+
+bool StoreFile::MoveWhole(const std::vector<int>& indexes, const std::string& deletedItems, QString* problem)
+{
+    const std::string name = FileOps::NameOf(m_path);
+    if (!m_history)
+        return FileOps::MoveInto(m_path, deletedItems, name, nullptr, problem);
+    // The record names the copy before the file moves: the first free name, which the move takes
+    // unless another file takes it meanwhile (then the record is voided and made afresh).
+    std::string content;
+    if (!FileOps::ReadFile(m_path, &content, nullptr, problem))
+        return false;
+    const std::uint64_t hash = ContentHash::Of(content);
+    std::string expected;
+    for (int attempt = 1; attempt <= 1000 && expected.empty(); ++attempt) {
+        const std::string candidate = FileOps::NameVariant(name, attempt);
+        if (::access(FileOps::Join(deletedItems, candidate).c_str(), F_OK) != 0 && errno == ENOENT)
+            expected = candidate;
+    }
+    std::string recordId;
+    if (expected.empty() || !Record(indexes, expected, hash, {}, &recordId, problem))
+        return expected.empty() ? (*problem = QStringLiteral("no free file name"), false) : false;
+    std::string moved;
+    if (!FileOps::MoveInto(m_path, deletedItems, expected, &moved, problem)) {
+        Void(recordId);
+        return false;
+    }
+    if (moved != expected) {
+        Void(recordId);
+        QString unrecorded;
+        if (!Record(indexes, moved, hash, {}, &recordId, &unrecorded))
+            StandinLog::Report(QStringLiteral("moved %1 into Deleted Items, but could not record where it came from: %2")
+                                   .arg(FileOps::Display(m_path), unrecorded));
+    }
+    return true;
+}
+
+bool StoreFile::Record(const std::vector<int>& indexes, const std::string& copy, std::uint64_t copyHash,
+                       const std::vector<std::int64_t>& copyOffsets, std::string* id, QString* problem)
+{
+    id->clear();
+    if (!m_history)
+        return true;
+    HistoryRecord record;
+    record.kind = RunHistory::KindOfBlock(m_blocks[std::size_t(indexes.front())].block.kind);
+    record.copy = copy;
+    record.copyHash = copyHash;
+    record.path = m_path;
+    record.origin = copyOffsets.empty() ? HistoryRecord::Origin::File : HistoryRecord::Origin::Part;
+    if (!copyOffsets.empty()) {
+        record.baseSize = m_identity.size;
+        record.baseHash = m_contentHash;
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            const std::size_t index = std::size_t(indexes[i]);
+            const Block& block = m_blocks[index].block;
+            HistoryComponent component;
+            component.offset = std::int64_t(block.begin);
+            component.length = std::uint32_t(block.end - block.begin);
+            component.hash = m_blocks[index].hash;
+            component.copyOffset = copyOffsets[i];
+            component.before = index > 0 ? m_blocks[index - 1].hash : 0;
+            component.after = index + 1 < m_blocks.size() ? m_blocks[index + 1].hash : 0;
+            component.gap = std::int64_t(block.begin) - (index > 0 ? std::int64_t(m_blocks[index - 1].block.end) : 0);
+            record.components.push_back(component);
+        }
+    }
+    if (!m_history->NewRecordId(&record.id, problem) ||
+        !m_history->Append({RunHistory::RecordLine(record)}, problem)) {
+        *problem = QStringLiteral("cannot write the history of deletions: %1").arg(*problem);
+        return false;
+    }
+    *id = record.id;
+    return true;
+}
+
+void StoreFile::Void(const std::string& id)
+{
+    QString problem;
+    if (!id.empty() && m_history)
+        m_history->Append({RunHistory::VoidLine(id)}, &problem);
 }

@@ -26,6 +26,7 @@
 #include "platform/outlook/format/ComponentScanner.h"
 #include "platform/outlook/store/DeletionJournal.h"
 #include "platform/outlook/store/FileOps.h"
+#include "platform/outlook/store/RunHistory.h"
 
 #include <QString>
 
@@ -89,8 +90,10 @@ public:
 
     // Deletes the item made of `blocks`, moving it into the folder `deletedItems`, or for good when
     // `deletedItems` is empty. `blocks` are updated to where the item was found. An item that
-    // shared its file is written there alone, named after its UID.
-    DeleteOutcome Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems, QString* problem);
+    // shared its file is written there alone, named after its UID. With `history`, where the item
+    // came from is recorded there before its copy takes its name (RunHistory).
+    DeleteOutcome Delete(std::vector<BlockRef>* blocks, const std::string& deletedItems, QString* problem,
+                         const std::shared_ptr<RunHistory>& history = nullptr);
     // Writes pending deletions into the file and drops the journal.
     bool Compact(QString* problem);
     std::size_t PendingDeletions() const { return m_journalEntries; }
@@ -128,6 +131,13 @@ private:
     // as a file of its own, journalled: see DeletionJournal.
     bool MoveOut(const std::vector<int>& indexes, const std::vector<std::string>& bytes,
                  const std::string& deletedItems, QString* problem);
+    // Moves the file, which holds the item of `indexes` alone, into `deletedItems`.
+    bool MoveWhole(const std::vector<int>& indexes, const std::string& deletedItems, QString* problem);
+    // The history record of the item of `indexes` moved to `copy` (a name in Deleted Items), which
+    // holds its components at `copyOffsets`; written and synced. `id` receives the record's id.
+    bool Record(const std::vector<int>& indexes, const std::string& copy, std::uint64_t copyHash,
+                const std::vector<std::int64_t>& copyOffsets, std::string* id, QString* problem);
+    void Void(const std::string& id);
 
     std::string m_path;
     FileKind m_kind;
@@ -143,5 +153,8 @@ private:
     bool m_utf16 = false; // the file is UTF-16 text, read as UTF-8: never rewritten
     // The file's deletion journal, made when first needed: most files never have one.
     std::unique_ptr<DeletionJournal> m_journal;
+    // The history of the run that moves items out of the file: told what is left of the file
+    // when it goes with its last item, so that a restore can bring it back whole.
+    std::shared_ptr<RunHistory> m_history;
     std::size_t m_journalEntries = 0; // deletions of the journal that apply to the snapshot
 };

@@ -1,6 +1,7 @@
 #include "WizardFixture.h"
 
 #include "app/windows/BusyState.h"
+#include "app/windows/Olclean.h"
 #include "app/windows/Oldata.h"
 #include "app/windows/RecordListModel.h"
 #include "platform/outlook/automation/OutlookStandin.h"
@@ -98,6 +99,7 @@ void WizardFixture::cleanup()
 TfmMain* WizardFixture::OpenWindow()
 {
     OutlookStandin::Register();
+    TfmOLClean::SetUndoHook(&OutlookStandin::UndoRun); // as the program's start sets it
     auto* window = new TfmMain; // deletes itself when closed, as in the program
     window->show();
     if (!QTest::qWaitForWindowExposed(window))

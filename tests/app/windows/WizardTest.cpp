@@ -14,6 +14,8 @@
 #include "resources/Modal.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QMap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -215,6 +217,62 @@ private slots:
         QCOMPARE(g_pAddrUtil, nullptr); // Outlook released
         QVERIFY(ReadIni().contains(QStringLiteral("[OLKestroOption]")));
         QCOMPARE(Modal::ShownMessages().size(), 0);
+    }
+
+    void undoRunPutsBackWhatTheRunDeleted_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("declined") << false;
+    }
+    void undoRunPutsBackWhatTheRunDeleted()
+    {
+        QFETCH(bool, confirmed);
+        WriteStore();
+        // One duplicate in an export of several contacts: it goes back at its place in the file.
+        const QString exported = Contact("Cy", "Ode", "cy@example.com", kEarly) +
+                                 Contact("Dee", "Fox", "dee@example.com", kMiddle) +
+                                 Contact("Cy", "Ode", "cy@example.com", kLate);
+        WriteItem(QStringLiteral("Contacts/Imported/export.vcf"), exported);
+        auto storeBytes = [this] {
+            QMap<QString, QByteArray> bytes;
+            for (const QString& folder : {"Contacts", "Contacts/Imported", "Calendar", "Tasks", "Notes"})
+                for (const QString& name : Files(folder)) {
+                    QFile file(Store() + "/" + folder + "/" + name);
+                    file.open(QIODevice::ReadOnly);
+                    bytes[folder + "/" + name] = file.readAll();
+                }
+            return bytes;
+        };
+        const QMap<QString, QByteArray> before = storeBytes();
+        OpenWindow();
+        Click("cbSubFolder");
+        Click("btnNext");
+        QCOMPARE(fmMain->Step(), 1);
+        QVERIFY(!Control<QPushButton>("btnUndo")->isVisible());
+        Click("btnNext");
+        QVERIFY(WaitForCleaning());
+        QCOMPARE(Files("Deleted Items").size(), 6);
+        WaitForInput();
+        QVERIFY(Control<QPushButton>("btnUndo")->isVisible());
+
+        Modal::QueueAnswer(confirmed ? QMessageBox::Yes : QMessageBox::No);
+        Click("btnUndo");
+        const QList<Modal::ShownMessage> shown = Modal::ShownMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].icon, QMessageBox::Question);
+        if (!confirmed) {
+            QCOMPARE(Files("Deleted Items").size(), 6);
+            QVERIFY(Control<QPushButton>("btnUndo")->isVisible());
+            return;
+        }
+        QCOMPARE(Files("Deleted Items"), QStringList());
+        QCOMPARE(storeBytes(), before);
+        const QStringList log = LogLines();
+        QVERIFY(log.contains(QStringLiteral("Undoing the cleaning run ...")));
+        QVERIFY(log.contains(QStringLiteral("Undo finished: every deleted item is back.")));
+        QCOMPARE(log.filter(QStringLiteral("restored ")).size(), 6);
+        QVERIFY(!Control<QPushButton>("btnUndo")->isVisible());
     }
 
     void reviewListsShowTheDuplicates()
