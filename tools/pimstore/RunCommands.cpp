@@ -96,7 +96,7 @@ int RunCommands::Restore(const QStringList& args)
             choice.which = RestoreChoice::Which::Items;
             ++chosen;
             while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
-                choice.entryIds.push_back(args[++i].toUpper().toStdString());
+                choice.entryIds.push_back(args[++i].toLower().toStdString());
             if (choice.entryIds.empty())
                 return Usage(QStringLiteral("--item needs the EntryIDs of items in Deleted Items"));
         } else if (option == QLatin1String("--dry-run")) {

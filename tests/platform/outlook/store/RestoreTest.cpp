@@ -83,14 +83,17 @@ protected:
     // The item files in Deleted Items.
     std::vector<std::string> Deleted() const { return FilesIn("Deleted Items"); }
 
-    // A cleaning run: every item whose name starts with "Dup", in every folder and sub-folder.
+    // A cleaning run, through one connection as the cleaner makes it: every item whose name starts
+    // with "Dup", in every folder and sub-folder.
     int CleanDuplicates() const
     {
         int deleted = 0;
+        const DispatchRef nameSpace = NameSpace();
         const std::pair<int, const char16_t*> folders[] = {{10, u"FullName"}, {9, u"Subject"}, {13, u"Subject"}, {12, u"Subject"}};
         for (const auto& [number, member] : folders) {
-            std::vector<DispatchRef> items = Items(Folder(number));
-            for (const DispatchRef& sub : SubFolders(Folder(number)))
+            const DispatchRef folder = nameSpace.CallObject(u"GetDefaultFolder", {DispatchRef::Number(number)});
+            std::vector<DispatchRef> items = Items(folder);
+            for (const DispatchRef& sub : SubFolders(folder))
                 for (const DispatchRef& item : Items(sub))
                     items.push_back(item);
             for (const DispatchRef& item : items)
@@ -293,22 +296,31 @@ TEST_F(RestoreTest, ARestoreKilledAtRandomMomentsIsFinishedByTheNextOne)
         }
         return child;
     };
-    // How long one restore takes here: the kills land anywhere within it.
-    QElapsedTimer timer;
-    timer.start();
-    int status = 0;
-    ::waitpid(restoreInChild(), &status, 0);
-    const qint64 span = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
-    ASSERT_EQ(Files(), before);
-
-    std::mt19937 random(26);
-    for (int trial = 0; trial < 6; ++trial) {
+    auto reset = [&] {
         fs::remove_all(Store());
         fs::copy(saved, Store(), fs::copy_options::recursive);
-        for (int kill = 0; kill < 3; ++kill) {
+    };
+    // How long one restore takes here (the quicker of two): the kills land anywhere within it.
+    qint64 span = 0;
+    for (int measure = 0; measure < 2; ++measure) {
+        reset();
+        QElapsedTimer timer;
+        timer.start();
+        int status = 0;
+        ::waitpid(restoreInChild(), &status, 0);
+        const qint64 took = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        span = measure == 0 ? took : std::min(span, took);
+        ASSERT_EQ(Files(), before);
+    }
+
+    std::mt19937 random(26);
+    for (int trial = 0; trial < 8; ++trial) {
+        reset();
+        for (int kill = 0; kill < 2; ++kill) {
             const pid_t child = restoreInChild();
             ::usleep(useconds_t(std::uniform_int_distribution<qint64>(0, span)(random)));
             ::kill(child, SIGKILL);
+            int status = 0;
             ::waitpid(child, &status, 0);
         }
         const ToolRun last = Pimstore({"restore", "Outlook", "--last"});
