@@ -37,12 +37,16 @@ protected:
     void Clean()
     {
         const DispatchRef nameSpace = LogOn();
-        for (const DispatchRef& contact : Items(DefaultFolder(nameSpace, 10)))
-            if (contact.Text(u"FullName") != QStringLiteral("bob"))
+        for (const DispatchRef& contact : Items(DefaultFolder(nameSpace, 10))) {
+            if (contact.Text(u"FullName") != QStringLiteral("bob")) {
                 ASSERT_EQ(contact.CallMethod(u"Delete"), S_OK) << Reports().join('\n').toStdString();
-        for (const DispatchRef& event : Items(DefaultFolder(nameSpace, 9)))
-            if (event.Text(u"Subject") == QStringLiteral("Weekly"))
+            }
+        }
+        for (const DispatchRef& event : Items(DefaultFolder(nameSpace, 9))) {
+            if (event.Text(u"Subject") == QStringLiteral("Weekly")) {
                 ASSERT_EQ(event.CallMethod(u"Delete"), S_OK) << Reports().join('\n').toStdString();
+            }
+        }
         for (const char* path : kDeleted)
             ASSERT_EQ(m_server.Get(path).status, 404) << path;
     }
