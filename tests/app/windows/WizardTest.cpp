@@ -236,7 +236,7 @@ private slots:
         WriteItem(QStringLiteral("Contacts/Imported/export.vcf"), exported);
         auto storeBytes = [this] {
             QMap<QString, QByteArray> bytes;
-            for (const QString& folder : {"Contacts", "Contacts/Imported", "Calendar", "Tasks", "Notes"})
+            for (const QString folder : {"Contacts", "Contacts/Imported", "Calendar", "Tasks", "Notes"})
                 for (const QString& name : Files(folder)) {
                     QFile file(Store() + "/" + folder + "/" + name);
                     file.open(QIODevice::ReadOnly);
