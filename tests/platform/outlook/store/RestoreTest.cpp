@@ -329,3 +329,48 @@ TEST_F(RestoreTest, ARestoreKilledAtRandomMomentsIsFinishedByTheNextOne)
         EXPECT_EQ(Deleted(), std::vector<std::string>()) << "trial " << trial;
     }
 }
+
+// Deletions killed at random moments, several runs over, then one whole run: every run the history
+// lists, restored newest first, gives back every byte. A record of a deletion that a kill cut short
+// counts for nothing; one of a deletion that happened is there.
+TEST_F(RestoreTest, RunsKilledAtRandomMomentsCanStillBeUndone)
+{
+    const Snapshot before = Files();
+    auto cleanInChild = [this] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            CleanDuplicates();
+            ::_exit(0);
+        }
+        return child;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    ::waitpid(cleanInChild(), &status, 0);
+    const qint64 span = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    ASSERT_EQ(Pimstore({"restore", "Outlook", "--last"}).status, 0);
+    ASSERT_EQ(Files(), before);
+
+    std::mt19937 random(24);
+    for (int kill = 0; kill < 4; ++kill) {
+        const pid_t child = cleanInChild();
+        ::usleep(useconds_t(std::uniform_int_distribution<qint64>(0, span)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    CleanDuplicates();
+    ASSERT_EQ(Deleted().size(), 12u);
+
+    const ToolRun history = Pimstore({"history", "Outlook"});
+    QStringList runs;
+    for (const QString& line : history.out.split('\n', Qt::SkipEmptyParts))
+        runs.prepend(line.split('\t').value(1));
+    ASSERT_FALSE(runs.isEmpty());
+    for (const QString& run : runs) {
+        const ToolRun restore = Pimstore({"restore", "Outlook", "--run", run});
+        EXPECT_EQ(restore.status, 0) << restore.out.toStdString();
+    }
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Deleted(), std::vector<std::string>());
+}
