@@ -1,20 +1,24 @@
-// pimstore: manages the stores of the Outlook stand-in (profiles, sample data, dumps).
+// pimstore: manages the stores of the Outlook stand-in (profiles, sample data, dumps, and undoing
+// cleaning runs).
 
+#include "platform/outlook/automation/OutlookStandin.h"
+#include "platform/outlook/base/TerminalText.h"
+#include "platform/outlook/dav/DavAccount.h"
 #include "platform/outlook/dav/DavClient.h"
 #include "platform/outlook/eds/EdsAccount.h"
-#include "platform/outlook/store/FileOps.h"
 #include "platform/outlook/format/OutlookMembers.h"
-#include "platform/outlook/automation/OutlookStandin.h"
+#include "platform/outlook/store/FileOps.h"
 #include "platform/outlook/store/PasswordHash.h"
 #include "platform/outlook/store/PimStore.h"
 #include "platform/outlook/store/ProfileList.h"
+#include "platform/outlook/store/RunRestore.h"
 #include "platform/outlook/store/StoreFolder.h"
 #include "tools/pimstore/DemoGenerator.h"
-#include "tools/pimstore/RunCommands.h"
 #include "tools/pimstore/StoreDumper.h"
 #include "tools/pimstore/VdirConfigs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 
 #include <cstdio>
@@ -98,7 +102,7 @@ int Usage(const QString& message)
 
 int Fail(const QString& message)
 {
-    std::cerr << "pimstore: " << message.toStdString() << "\n";
+    std::cerr << "pimstore: " << TerminalText::Escape(message).toStdString() << "\n";
     return kFailed;
 }
 
@@ -255,7 +259,8 @@ int Init(const QStringList& args)
     }
     if (eds)
         profile.eds = true;
-    QString* sourceNames[4] = {&profile.contactsUrl, &profile.calendarUrl, &profile.tasksUrl, &profile.notesUrl};
+    QString* sourceNames[4] = {&profile.contactsUrl, &profile.calendarUrl, &profile.tasksUrl,
+                               &profile.notesUrl};
     std::string* directories[4] = {&profile.contacts, &profile.calendar, &profile.tasks, &profile.notes};
     for (int i = 0; i < 4; ++i) {
         if (folders[i].isEmpty())
@@ -305,7 +310,11 @@ int Sources()
     QString problem;
     if (EdsAccount::ListSources(&sources, &problem)) {
         for (const EdsAccount::Source& source : sources)
-            std::cout << QStringList{QStringLiteral("eds"), source.uid, source.kind, source.name, source.account,
+            std::cout << QStringList{QStringLiteral("eds"),
+                                     source.uid,
+                                     source.kind,
+                                     source.name,
+                                     source.account,
                                      source.enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")}
                              .join(QLatin1Char('\t'))
                              .toStdString()
@@ -464,6 +473,114 @@ int Dump(const QStringList& args)
     return kOk;
 }
 
+// The count of one kind of item as the history line shows it.
+QString Count(const RunRestore::RunSummary& run, const char* kind, const char* label)
+{
+    const auto found = run.kinds.find(kind);
+    return QStringLiteral("%1 %2")
+        .arg(found == run.kinds.end() ? 0 : found->second)
+        .arg(QLatin1String(label));
+}
+int History(const QStringList& args)
+{
+    if (args.size() != 2)
+        return Usage(QStringLiteral("history needs a profile and nothing else"));
+    ProfileList profiles;
+    const Profile* profile = nullptr;
+    QString problem;
+    if (!LoadProfile(args[1], &profiles, &profile, &problem))
+        return Fail(problem);
+    std::vector<RunRestore::RunSummary> runs;
+    if (!RunRestore(std::make_shared<PimStore>(*profile), nullptr).Summaries(&runs, &problem))
+        return Fail(problem);
+    for (const RunRestore::RunSummary& run : runs) {
+        const QString started =
+            QDateTime::fromSecsSinceEpoch(run.run.started).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QStringList fields{started,
+                                 QString::fromStdString(run.run.id),
+                                 Count(run, "contact", "contacts"),
+                                 Count(run, "calendar", "calendar items"),
+                                 Count(run, "task", "tasks"),
+                                 Count(run, "note", "notes"),
+                                 QStringLiteral("%1 restored").arg(run.restored)};
+        std::cout << fields.join(QLatin1Char('\t')).toStdString() << "\n";
+    }
+    return kOk;
+}
+
+int Restore(const QStringList& args)
+{
+    if (args.size() < 3)
+        return Usage(
+            QStringLiteral("restore needs a profile and one of --last, --run ID, --item ENTRYID..."));
+    RestoreChoice choice;
+    int chosen = 0;
+    bool askPassword = false;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& option = args[i];
+        if (option == QLatin1String("--last")) {
+            choice.which = RestoreChoice::Which::LastRun;
+            ++chosen;
+        } else if (option == QLatin1String("--run")) {
+            if (++i == args.size())
+                return Usage(QStringLiteral("--run needs a run's id (see pimstore history)"));
+            choice.which = RestoreChoice::Which::Run;
+            choice.run = args[i].toStdString();
+            ++chosen;
+        } else if (option == QLatin1String("--item")) {
+            choice.which = RestoreChoice::Which::Items;
+            ++chosen;
+            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
+                choice.entryIds.push_back(args[++i].toLower().toStdString());
+            if (choice.entryIds.empty())
+                return Usage(QStringLiteral("--item needs the EntryIDs of items in Deleted Items"));
+        } else if (option == QLatin1String("--dry-run")) {
+            choice.dryRun = true;
+        } else if (option == QLatin1String("--password-stdin")) {
+            askPassword = true;
+        } else {
+            return Usage(QStringLiteral("unknown option %1").arg(option));
+        }
+    }
+    if (chosen != 1)
+        return Usage(QStringLiteral("restore takes exactly one of --last, --run ID and --item ENTRYID..."));
+
+    ProfileList profiles;
+    const Profile* profile = nullptr;
+    QString problem;
+    if (!LoadProfile(args[1], &profiles, &profile, &problem))
+        return Fail(problem);
+    // A server account's items go back over the account (its password from standard input);
+    // without it they are reported and stay in Deleted Items.
+    std::unique_ptr<QCoreApplication> application;
+    int argc = 1;
+    char name[] = "pimstore";
+    char* argv[] = {name, nullptr};
+    std::shared_ptr<DavAccount> account;
+    std::shared_ptr<PimStore> store;
+    if (profile->IsServer() && askPassword) {
+        QString password;
+        if (!ReadPassword(&password))
+            return Usage(QStringLiteral("--password-stdin found no password on standard input"));
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        const HRESULT hr = DavAccount::Open(*profile, password, &account);
+        if (FAILED(hr))
+            return Fail(QStringLiteral("cannot open profile \"%1\"").arg(profile->name));
+        store = account->LocalStore();
+    } else {
+        store = std::make_shared<PimStore>(*profile);
+    }
+    RestoreReport report;
+    if (!RunRestore(store, account.get()).Restore(choice, &report, &problem))
+        return Fail(problem);
+    // Paths and names come from the history, which is a file: escaped like a dump's texts.
+    for (const QString& line : report.lines)
+        std::cout << TerminalText::Escape(line).toStdString() << "\n";
+    std::cout << (choice.dryRun ? "would restore " : "restored ") << report.restored << ", skipped "
+              << report.skipped << ", failed " << report.failed << "\n";
+    return report.failed == 0 ? kOk : kFailed;
+}
+
 QString ClassNames(unsigned classes)
 {
     using namespace member_classes;
@@ -511,9 +628,9 @@ int Run(const QStringList& args)
     if (command == QLatin1String("dump"))
         return Dump(args);
     if (command == QLatin1String("history"))
-        return RunCommands::History(args);
+        return History(args);
     if (command == QLatin1String("restore"))
-        return RunCommands::Restore(args);
+        return Restore(args);
     if (command == QLatin1String("members"))
         return args.size() == 1 ? Members() : Usage(QStringLiteral("members takes no arguments"));
     return Usage(QStringLiteral("unknown command \"%1\"").arg(command));

@@ -14,4 +14,9 @@ public:
     static std::string Hex(std::uint64_t hash);
     // False when the text is not 1 to 16 hex digits.
     static bool FromHex(std::string_view text, std::uint64_t* hash);
+    // A hash as the journals write it: all 16 hex digits, so that one a crash cut short is no hash.
+    static bool FromFullHex(std::string_view text, std::uint64_t* hash)
+    {
+        return text.size() == 16 && FromHex(text, hash);
+    }
 };

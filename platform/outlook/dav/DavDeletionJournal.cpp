@@ -54,8 +54,7 @@ std::vector<DavPendingDeletion> ReadJournal(const std::string& path, long* highe
             continue;
         *highestId = std::max(*highestId, id);
         std::uint64_t hash = 0;
-        if (words[0] == "BEGIN" && words.size() == 6 && words[5].size() == 16 &&
-            ContentHash::FromHex(words[5], &hash)) {
+        if (words[0] == "BEGIN" && words.size() == 6 && ContentHash::FromFullHex(words[5], &hash)) {
             DavPendingDeletion deletion;
             deletion.id = id;
             deletion.url = Decoded(words[2]);
@@ -106,29 +105,9 @@ bool DavDeletionJournal::OpenForAppend(QString* problem)
     m_nextId = highest + 1;
     std::string text;
     bool created = false;
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-    char magic[kMagic.size()] = {};
-    if (m_fd >= 0 && (::pread(m_fd, magic, sizeof(magic), 0) != ssize_t(sizeof(magic)) ||
-                      std::string_view(magic, sizeof(magic)) != kMagic)) {
-        // Not a journal of this kind (or one whose first line a crash cut short): it holds no
-        // deletion, and a new one takes its place.
-        ::close(m_fd);
-        m_fd = -1;
-        ::unlink(m_path.c_str());
-        errno = ENOENT;
-    }
-    if (m_fd >= 0) {
-        // A last line that a crash cut short stays a line of its own.
-        struct stat st;
-        char last = '\n';
-        if (::fstat(m_fd, &st) == 0 && st.st_size > 0 && ::pread(m_fd, &last, 1, st.st_size - 1) == 1 &&
-            last != '\n')
-            text = "\n";
-    } else if (errno == ENOENT) {
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-        created = true;
-        text = std::string(kMagic) + "\n";
-    }
+    // Not a journal of this kind (or one whose first line a crash cut short): it holds no
+    // deletion, and a new one takes its place.
+    m_fd = FileOps::OpenJournal(m_path, kMagic, &text, &created);
     if (m_fd < 0) {
         *problem = FileOps::ErrorText(errno);
         return false;

@@ -14,12 +14,6 @@
 namespace {
 constexpr std::string_view kMagic = "PIMSTORE-JOURNAL 1";
 
-// A hash as the journal writes it: all 16 hex digits, so that one a crash cut short is no hash.
-bool ToHash(std::string_view text, std::uint64_t* hash)
-{
-    return text.size() == 16 && ContentHash::FromHex(text, hash);
-}
-
 bool ToNumber(std::string_view text, std::int64_t* value)
 {
     return JournalLines::ToNumber(text, value);
@@ -58,17 +52,19 @@ DeletionJournal::State DeletionJournal::Load(std::int64_t size, std::uint64_t ha
     std::int64_t baseSize = 0;
     std::uint64_t baseHash = 0;
     const bool matches = lines.Opens(kMagic) && lines.Next(&line, &words) && words.size() == 3 &&
-                         words[0] == "BASE" && ToNumber(words[1], &baseSize) && ToHash(words[2], &baseHash) &&
-                         baseSize == size && baseHash == hash;
+                         words[0] == "BASE" && ToNumber(words[1], &baseSize) &&
+                         ContentHash::FromFullHex(words[2], &baseHash) && baseSize == size &&
+                         baseHash == hash;
     while (matches && lines.Next(&line, &words)) {
         std::int64_t offset = 0;
         std::int64_t length = 0;
         std::uint64_t blockHash = 0;
         if ((words.size() != 4 && words.size() != 6) || words[0] != "DEL" || !ToNumber(words[1], &offset) ||
-            !ToNumber(words[2], &length) || !ToHash(words[3], &blockHash))
+            !ToNumber(words[2], &length) || !ContentHash::FromFullHex(words[3], &blockHash))
             continue;
         Entry entry{BlockRef{offset, std::uint32_t(length), blockHash}, std::string(), 0};
-        if (words.size() == 6 && (!ToNumber(words[4], &entry.copyOffset) || !JournalLines::Decoded(words[5], &entry.copy)))
+        if (words.size() == 6 &&
+            (!ToNumber(words[4], &entry.copyOffset) || !JournalLines::Decoded(words[5], &entry.copy)))
             continue;
         entries->push_back(std::move(entry));
     }
@@ -115,8 +111,7 @@ bool DeletionJournal::Append(const std::vector<Entry>& deletions, bool carryOn, 
         text += "\n";
     }
     m_written = true;
-    if (!WriteAll(m_fd, text) || ::fsync(m_fd) != 0 ||
-        (created && !FileOps::SyncDirectory(m_folder))) {
+    if (!WriteAll(m_fd, text) || ::fsync(m_fd) != 0 || (created && !FileOps::SyncDirectory(m_folder))) {
         *problem = FileOps::ErrorText(errno);
         // Opened afresh for the next line, which then starts behind whatever this one left.
         Close();

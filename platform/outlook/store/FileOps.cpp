@@ -373,3 +373,34 @@ bool FileOps::Writable(const std::string& path)
 {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
+
+int FileOps::OpenJournal(const std::string& path, std::string_view magic, std::string* lead, bool* created)
+{
+    lead->clear();
+    *created = false;
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    std::string first(magic.size() + 1, '\0');
+    if (fd >= 0 && (::pread(fd, first.data(), first.size(), 0) != ssize_t(first.size()) ||
+                    first != std::string(magic) + "\n")) {
+        ::close(fd);
+        fd = -1;
+        ::unlink(path.c_str());
+        errno = ENOENT;
+    }
+    if (fd >= 0) {
+        struct stat st;
+        char last = '\n';
+        if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 &&
+            last != '\n')
+            *lead = "\n";
+        return fd;
+    }
+    if (errno != ENOENT)
+        return -1;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        *created = true;
+        *lead = std::string(magic) + "\n";
+    }
+    return fd;
+}

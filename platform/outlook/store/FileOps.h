@@ -47,6 +47,12 @@ public:
     static bool WriteHidden(const std::string& directory, const std::string& name, std::string_view data,
                             std::string* hidden, QString* problem);
     static int PublishNoReplace(const std::string& hidden, const std::string& path);
+    // Opens the journal at `path` to append lines to it. One whose first line is `magic` is
+    // carried on: a last line that a crash cut short stays a line of its own, as `lead` receives
+    // the line break that ends it. Any other file there holds no entry of the journal (its first
+    // line was cut short) and a new journal takes its place: `lead` then holds its first line and
+    // `created` is set, for the caller to sync the folder. -1, with errno, on failure.
+    static int OpenJournal(const std::string& path, std::string_view magic, std::string* lead, bool* created);
     // Syncs the file system that holds `path`.
     static bool SyncFileSystem(const std::string& path);
     // Replaces the file's content atomically (temporary file, sync, rename, directory sync),

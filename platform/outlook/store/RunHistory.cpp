@@ -16,16 +16,6 @@
 namespace {
 constexpr std::string_view kMagic = "PIMSTORE-HISTORY 1";
 
-bool ToHash(std::string_view text, std::uint64_t* hash)
-{
-    return text.size() == 16 && ContentHash::FromHex(text, hash);
-}
-
-bool ToNumber(std::string_view text, std::int64_t* value)
-{
-    return JournalLines::ToNumber(text, value);
-}
-
 std::string Word(std::string_view bytes)
 {
     return JournalLines::Encoded(bytes);
@@ -42,7 +32,8 @@ bool IsRecordId(std::string_view id)
     const std::size_t dot = id.find('.');
     std::int64_t n = 0;
     std::uint64_t run = 0;
-    return dot == 8 && ContentHash::FromHex(id.substr(0, 8), &run) && ToNumber(id.substr(9), &n);
+    return dot == 8 && ContentHash::FromHex(id.substr(0, 8), &run) &&
+           JournalLines::ToNumber(id.substr(9), &n);
 }
 
 bool IsKind(std::string_view kind)
@@ -69,18 +60,21 @@ bool ToComponent(std::string_view word, HistoryComponent* c)
         }
     }
     std::int64_t length = 0;
-    return parts.size() == 7 && ToNumber(parts[0], &c->offset) && ToNumber(parts[1], &length) &&
-           length > 0 && length <= std::int64_t(UINT32_MAX) && (c->length = std::uint32_t(length), true) &&
-           ToHash(parts[2], &c->hash) && ToNumber(parts[3], &c->copyOffset) && ToHash(parts[4], &c->before) &&
-           ToHash(parts[5], &c->after) && ToNumber(parts[6], &c->gap);
+    return parts.size() == 7 && JournalLines::ToNumber(parts[0], &c->offset) &&
+           JournalLines::ToNumber(parts[1], &length) && length > 0 && length <= std::int64_t(UINT32_MAX) &&
+           (c->length = std::uint32_t(length), true) && ContentHash::FromFullHex(parts[2], &c->hash) &&
+           JournalLines::ToNumber(parts[3], &c->copyOffset) &&
+           ContentHash::FromFullHex(parts[4], &c->before) && ContentHash::FromFullHex(parts[5], &c->after) &&
+           JournalLines::ToNumber(parts[6], &c->gap);
 }
 
 // The fields every record has: id, kind, copy, copy hash.
 bool ToRecordHead(const std::vector<std::string_view>& words, HistoryRecord* record)
 {
     return words.size() >= 5 && IsRecordId(words[1]) && (record->id = std::string(words[1]), true) &&
-           IsKind(words[2]) && (record->kind = std::string(words[2]), true) && FromWord(words[3], &record->copy) &&
-           record->copy.find('/') == std::string::npos && record->copy[0] != '.' && ToHash(words[4], &record->copyHash);
+           IsKind(words[2]) && (record->kind = std::string(words[2]), true) &&
+           FromWord(words[3], &record->copy) && record->copy.find('/') == std::string::npos &&
+           record->copy[0] != '.' && ContentHash::FromFullHex(words[4], &record->copyHash);
 }
 
 bool ToRecord(const std::vector<std::string_view>& words, HistoryRecord* record)
@@ -94,8 +88,8 @@ bool ToRecord(const std::vector<std::string_view>& words, HistoryRecord* record)
     }
     if (type == "PART" && words.size() >= 9) {
         record->origin = HistoryRecord::Origin::Part;
-        if (!FromWord(words[5], &record->path) || !ToNumber(words[6], &record->baseSize) ||
-            !ToHash(words[7], &record->baseHash))
+        if (!FromWord(words[5], &record->path) || !JournalLines::ToNumber(words[6], &record->baseSize) ||
+            !ContentHash::FromFullHex(words[7], &record->baseHash))
             return false;
         for (std::size_t i = 8; i < words.size(); ++i) {
             HistoryComponent component;
@@ -168,7 +162,8 @@ bool RunHistory::Load(Contents* contents, QString* problem) const
         if (type == "RUN" && words.size() == 3) {
             HistoryRun run;
             std::uint64_t id = 0;
-            if (words[1].size() == 8 && ContentHash::FromHex(words[1], &id) && ToNumber(words[2], &run.started)) {
+            if (words[1].size() == 8 && ContentHash::FromHex(words[1], &id) &&
+                JournalLines::ToNumber(words[2], &run.started)) {
                 run.id = std::string(words[1]);
                 contents->runs.push_back(run);
             }
@@ -182,8 +177,8 @@ bool RunHistory::Load(Contents* contents, QString* problem) const
         } else if (type == "PUTBACK" && words.size() == 5) {
             HistoryPutBack putBack;
             putBack.id = std::string(words[1]);
-            if (FromWord(words[2], &putBack.target) && ToNumber(words[3], &putBack.size) &&
-                ToHash(words[4], &putBack.hash))
+            if (FromWord(words[2], &putBack.target) && JournalLines::ToNumber(words[3], &putBack.size) &&
+                ContentHash::FromFullHex(words[4], &putBack.hash))
                 begun[putBack.id] = putBack;
         } else if (type == "BACK" && (words.size() == 3 || words.size() == 4)) {
             std::string target;
@@ -233,8 +228,8 @@ bool RunHistory::NewRecordId(std::string* id, QString* problem)
 
 std::string RunHistory::RecordLine(const HistoryRecord& record)
 {
-    std::string line = OriginWord(record.origin) + " " + record.id + " " + record.kind + " " + Word(record.copy) +
-                       " " + ContentHash::Hex(record.copyHash) + " " + Word(record.path);
+    std::string line = OriginWord(record.origin) + " " + record.id + " " + record.kind + " " +
+                       Word(record.copy) + " " + ContentHash::Hex(record.copyHash) + " " + Word(record.path);
     switch (record.origin) {
     case HistoryRecord::Origin::Part:
         line += " " + std::to_string(record.baseSize) + " " + ContentHash::Hex(record.baseHash);
@@ -276,19 +271,7 @@ bool RunHistory::Append(const std::vector<std::string>& lines, QString* problem)
     std::string text;
     bool created = false;
     if (m_fd < 0) {
-        m_fd = ::open(m_path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-        struct stat st;
-        char last = '\n';
-        if (m_fd >= 0) {
-            // A last line that a crash cut short stays a line of its own.
-            if (::fstat(m_fd, &st) == 0 && st.st_size > 0 && ::pread(m_fd, &last, 1, st.st_size - 1) == 1 &&
-                last != '\n')
-                text = "\n";
-        } else if (errno == ENOENT) {
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-            created = true;
-            text = std::string(kMagic) + "\n";
-        }
+        m_fd = FileOps::OpenJournal(m_path, kMagic, &text, &created);
         if (m_fd < 0) {
             *problem = FileOps::ErrorText(errno);
             return false;
@@ -311,7 +294,8 @@ std::string RunHistory::KindOfText(const std::string& text)
     if (text.find("BEGIN:VCALENDAR") == std::string::npos)
         return "contact";
     for (const Block& block : ComponentScanner::ScanCalendar(text).blocks)
-        if (block.kind == BlockKind::Event || block.kind == BlockKind::Todo || block.kind == BlockKind::Journal)
+        if (block.kind == BlockKind::Event || block.kind == BlockKind::Todo ||
+            block.kind == BlockKind::Journal)
             return KindOfBlock(block.kind);
     return "calendar";
 }

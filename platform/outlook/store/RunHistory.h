@@ -106,10 +106,10 @@ public:
 
     struct Contents
     {
-        std::vector<HistoryRun> runs;       // in the order they started
-        std::vector<HistoryRecord> records; // in the order they were written, voided ones left out
-        std::vector<HistoryPutBack> pending; // restores begun and not ended
-        std::map<std::string, std::string> back; // id -> where a restore put it
+        std::vector<HistoryRun> runs;               // in the order they started
+        std::vector<HistoryRecord> records;         // in the order they were written, voided ones left out
+        std::vector<HistoryPutBack> pending;        // restores begun and not ended
+        std::map<std::string, std::string> back;    // id -> where a restore put it
         std::map<std::string, std::string> remains; // file -> what was left of it when it went
     };
     // Reads the history; a missing one is empty. False only when it exists and cannot be read.

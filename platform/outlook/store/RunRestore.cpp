@@ -38,8 +38,8 @@ bool HoldsHash(const std::string& path, std::uint64_t hash)
 // A byte-order mark of UTF-16: such a file's items can only go back where they stood.
 bool IsUtf16(const std::string& content)
 {
-    return content.size() >= 2 && ((content[0] == '\xFF' && content[1] == '\xFE') ||
-                                   (content[0] == '\xFE' && content[1] == '\xFF'));
+    return content.size() >= 2 &&
+           ((content[0] == '\xFF' && content[1] == '\xFE') || (content[0] == '\xFE' && content[1] == '\xFF'));
 }
 
 // The first free name of `path` and its variants ("stem-2.ext" ...) in its folder.
@@ -74,14 +74,15 @@ struct Placed
 
 std::vector<Placed> Scan(const std::string& content, FileKind kind)
 {
-    const ComponentScan scan =
-        kind == FileKind::VCard ? ComponentScanner::ScanVCards(content) : ComponentScanner::ScanCalendar(content);
+    const ComponentScan scan = kind == FileKind::VCard ? ComponentScanner::ScanVCards(content)
+                                                       : ComponentScanner::ScanCalendar(content);
     std::vector<Placed> blocks;
     const std::string_view text(content);
     for (const Block& block : scan.blocks) {
         const bool whole = block.begin == 0 && block.end == text.size();
-        blocks.push_back(Placed{block.begin, block.end,
-                                ContentHash::Of(whole ? text : text.substr(block.begin, block.end - block.begin))});
+        blocks.push_back(
+            Placed{block.begin, block.end,
+                   ContentHash::Of(whole ? text : text.substr(block.begin, block.end - block.begin))});
     }
     return blocks;
 }
@@ -115,7 +116,8 @@ std::int64_t ByNeighbours(const HistoryComponent& component, const std::vector<P
         const std::size_t from = i == 0 ? 0 : blocks[i - 1].end;
         const std::size_t to = i == blocks.size() ? contentSize : blocks[i].begin;
         const bool beforeMatches = i > 0 ? blocks[i - 1].hash == component.before : component.before == 0;
-        const bool afterMatches = i < blocks.size() ? blocks[i].hash == component.after : component.after == 0;
+        const bool afterMatches =
+            i < blocks.size() ? blocks[i].hash == component.after : component.after == 0;
         if (!beforeMatches && !afterMatches)
             continue;
         // Only a real neighbour marks a place: the start or end of the file alone does not.
@@ -240,14 +242,15 @@ void RunRestore::FinishEarlier(const RunHistory::Contents& contents, RestoreRepo
         if (copyThere)
             Removed({copy});
         if (Log({RunHistory::BackLine(record.id, putBack.target, etag)}, report))
-            report->lines.push_back(QStringLiteral("finished putting back %1 into %2, left unfinished by an earlier "
-                                                   "restore")
-                                        .arg(QString::fromStdString(record.copy), Shown(putBack.target)));
+            report->lines.push_back(
+                QStringLiteral("finished putting back %1 into %2, left unfinished by an earlier "
+                               "restore")
+                    .arg(QString::fromStdString(record.copy), Shown(putBack.target)));
     }
 }
 
-bool RunRestore::Select(const RunHistory::Contents& contents, const RestoreChoice& choice, std::vector<Item>* items,
-                        RestoreReport* report, QString* problem)
+bool RunRestore::Select(const RunHistory::Contents& contents, const RestoreChoice& choice,
+                        std::vector<Item>* items, RestoreReport* report, QString* problem)
 {
     std::string run;
     if (choice.which == RestoreChoice::Which::LastRun) {
@@ -261,7 +264,8 @@ bool RunRestore::Select(const RunHistory::Contents& contents, const RestoreChoic
         run = choice.run;
         if (std::none_of(contents.records.begin(), contents.records.end(),
                          [&](const HistoryRecord& record) { return record.Run() == run; })) {
-            *problem = QStringLiteral("no run \"%1\" deleted anything in this store").arg(QString::fromStdString(run));
+            *problem = QStringLiteral("no run \"%1\" deleted anything in this store")
+                           .arg(QString::fromStdString(run));
             return false;
         }
     }
@@ -287,9 +291,9 @@ bool RunRestore::Select(const RunHistory::Contents& contents, const RestoreChoic
             bool chosen = false;
             if (ItemParser::ReadFile(*file, false, &parsed, &shared)) {
                 for (const ParsedItem& one : parsed) {
-                    const std::string entryId = QString::fromStdU16String(std::u16string(
-                                                                              one.values.Text(MemberId::EntryID)))
-                                                    .toStdString();
+                    const std::string entryId =
+                        QString::fromStdU16String(std::u16string(one.values.Text(MemberId::EntryID)))
+                            .toStdString();
                     if (wanted.count(entryId)) {
                         chosen = true;
                         found.insert(entryId);
@@ -308,12 +312,14 @@ bool RunRestore::Select(const RunHistory::Contents& contents, const RestoreChoic
             report->lines.push_back(QStringLiteral("skipped %1: it is no longer in Deleted Items").arg(name));
             ++report->skipped;
         } else if (ContentHash::Of(item.copyText) != record.copyHash) {
-            report->lines.push_back(QStringLiteral("skipped %1: it changed in Deleted Items since the run").arg(name));
+            report->lines.push_back(
+                QStringLiteral("skipped %1: it changed in Deleted Items since the run").arg(name));
             ++report->skipped;
         } else if (record.origin == HistoryRecord::Origin::Eds) {
             report->lines.push_back(
-                QStringLiteral("skipped %1: items of the Evolution Data Server are not restorable; it stays in "
-                               "Deleted Items")
+                QStringLiteral(
+                    "skipped %1: items of the Evolution Data Server are not restorable; it stays in "
+                    "Deleted Items")
                     .arg(name));
             ++report->skipped;
         } else {
@@ -322,9 +328,10 @@ bool RunRestore::Select(const RunHistory::Contents& contents, const RestoreChoic
     }
     for (const std::string& entryId : wanted)
         if (!found.count(entryId)) {
-            report->lines.push_back(QStringLiteral("skipped %1: no item of a recorded run in Deleted Items has this "
-                                                   "EntryID")
-                                        .arg(QString::fromStdString(entryId)));
+            report->lines.push_back(
+                QStringLiteral("skipped %1: no item of a recorded run in Deleted Items has this "
+                               "EntryID")
+                    .arg(QString::fromStdString(entryId)));
             ++report->skipped;
         }
     return true;
@@ -355,13 +362,14 @@ bool RunRestore::SafeTarget(const std::string& path, QString* why) const
         folder = FileOps::DirectoryOf(folder) == folder ? std::string() : FileOps::DirectoryOf(folder);
     const std::string deletedItems = FileOps::RealPath(m_deletedItems);
     auto within = [](const std::string& inner, const std::string& outer) {
-        return !outer.empty() && (inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                                                     inner[outer.size()] == '/'));
+        return !outer.empty() &&
+               (inner == outer || (inner.size() > outer.size() &&
+                                   inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/'));
     };
     const std::vector<std::string> folders = m_store->ItemFolders();
-    const bool inside = !real.empty() && std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
-        return within(real, FileOps::RealPath(f));
-    });
+    const bool inside = !real.empty() &&
+                        std::any_of(folders.begin(), folders.end(),
+                                    [&](const std::string& f) { return within(real, FileOps::RealPath(f)); });
     if (!inside || within(real, deletedItems)) {
         *why = QStringLiteral("%1 lies outside the store's folders").arg(Shown(path));
         return false;
@@ -388,8 +396,8 @@ void RunRestore::RestoreFile(Item& item, bool dryRun, RestoreReport* report)
     }
     const QString where = target == record.path
                               ? Shown(target)
-                              : QStringLiteral("%1 (its name %2 is taken)").arg(Shown(target),
-                                                                                 QString::fromStdString(FileOps::NameOf(record.path)));
+                              : QStringLiteral("%1 (its name %2 is taken)")
+                                    .arg(Shown(target), QString::fromStdString(FileOps::NameOf(record.path)));
     if (dryRun) {
         report->lines.push_back(QStringLiteral("would restore %1 to %2").arg(name, where));
         ++report->restored;
@@ -402,8 +410,8 @@ void RunRestore::RestoreFile(Item& item, bool dryRun, RestoreReport* report)
         ++report->failed;
         return;
     }
-    if (!Log({RunHistory::PutBackLine(HistoryPutBack{record.id, target, std::int64_t(item.copyText.size()),
-                                                     record.copyHash})},
+    if (!Log({RunHistory::PutBackLine(
+                 HistoryPutBack{record.id, target, std::int64_t(item.copyText.size()), record.copyHash})},
              report)) {
         ++report->failed;
         return;
@@ -416,18 +424,20 @@ void RunRestore::RestoreFile(Item& item, bool dryRun, RestoreReport* report)
     }
     const std::string finalPath = FileOps::Join(folder, moved);
     Log({RunHistory::BackLine(record.id, finalPath, std::string())}, report);
-    report->lines.push_back(QStringLiteral("restored %1 to %2").arg(name, finalPath == record.path ? Shown(finalPath) : where));
+    report->lines.push_back(
+        QStringLiteral("restored %1 to %2").arg(name, finalPath == record.path ? Shown(finalPath) : where));
     ++report->restored;
 }
 
-void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items, const RunHistory::Contents& contents,
-                              bool dryRun, RestoreReport* report)
+void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items,
+                              const RunHistory::Contents& contents, bool dryRun, RestoreReport* report)
 {
     auto fail = [&](const QString& why, bool skipped) {
         for (Item* item : items) {
-            report->lines.push_back(QStringLiteral("%1 %2: %3")
-                                        .arg(skipped ? QStringLiteral("skipped") : QStringLiteral("failed to restore"),
-                                             QString::fromStdString(item->record.copy), why));
+            report->lines.push_back(
+                QStringLiteral("%1 %2: %3")
+                    .arg(skipped ? QStringLiteral("skipped") : QStringLiteral("failed to restore"),
+                         QString::fromStdString(item->record.copy), why));
             ++(skipped ? report->skipped : report->failed);
         }
     };
@@ -441,13 +451,15 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
     // process's own, or an earlier run's), so that the file on disk is the one its readers see.
     if (!dryRun && Exists(path)) {
         const std::shared_ptr<StoreFile> live = StoreFile::Open(path, kind);
-        const bool journal =
-            Exists(FileOps::Join(FileOps::DirectoryOf(path), DeletionJournal::NameFor(FileOps::NameOf(path))));
+        const bool journal = Exists(
+            FileOps::Join(FileOps::DirectoryOf(path), DeletionJournal::NameFor(FileOps::NameOf(path))));
         std::string ignored;
-        if ((live->DeletingHere() || (journal && live->Read(&ignored, true, &problem) && live->PendingDeletions() > 0)) &&
+        if ((live->DeletingHere() ||
+             (journal && live->Read(&ignored, true, &problem) && live->PendingDeletions() > 0)) &&
             !live->Compact(&problem))
-            return fail(QStringLiteral("could not finish the deletions pending in %1: %2").arg(Shown(path), problem),
-                        false);
+            return fail(
+                QStringLiteral("could not finish the deletions pending in %1: %2").arg(Shown(path), problem),
+                false);
     }
 
     std::string content;
@@ -474,14 +486,17 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
         for (const HistoryComponent& component : item->record.components) {
             if (component.copyOffset < 0 ||
                 std::uint64_t(component.copyOffset) + component.length > item->copyText.size() ||
-                ContentHash::Of(std::string_view(item->copyText).substr(std::size_t(component.copyOffset),
-                                                                        component.length)) != component.hash)
+                ContentHash::Of(std::string_view(item->copyText)
+                                    .substr(std::size_t(component.copyOffset), component.length)) !=
+                    component.hash)
                 return fail(QStringLiteral("its copy does not hold what the history names"), true);
-            pieces.push_back(Piece{&component, item, item->copyText.substr(std::size_t(component.copyOffset),
-                                                                            component.length)});
+            pieces.push_back(
+                Piece{&component, item,
+                      item->copyText.substr(std::size_t(component.copyOffset), component.length)});
         }
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [](const Piece& a, const Piece& b) { return a.component->offset < b.component->offset; });
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.component->offset < b.component->offset;
+    });
 
     // Where nothing else touched the file, every piece goes back at its offset, and the file is
     // then exactly what it was before the run.
@@ -527,7 +542,8 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
                         position = std::int64_t(end);
                     } else {
                         const std::string& copy = piece.item->copyText;
-                        const std::size_t frameEnd = std::size_t(piece.item->record.components.front().copyOffset);
+                        const std::size_t frameEnd =
+                            std::size_t(piece.item->record.components.front().copyOffset);
                         const std::string frame = copy.substr(0, frameEnd);
                         rebuilt += frame;
                         position = std::int64_t(rebuilt.size());
@@ -545,8 +561,9 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
                 if (std::int64_t(block.end) > position)
                     block.end += piece.bytes.size();
             }
-            const auto at = std::lower_bound(blocks.begin(), blocks.end(), std::size_t(position),
-                                             [](const Placed& block, std::size_t p) { return block.begin < p; });
+            const auto at =
+                std::lower_bound(blocks.begin(), blocks.end(), std::size_t(position),
+                                 [](const Placed& block, std::size_t p) { return block.begin < p; });
             blocks.insert(at, Placed{std::size_t(position), std::size_t(position) + piece.bytes.size(),
                                      piece.component->hash});
         }
@@ -557,15 +574,16 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
         case Placement::Exact:
             return QStringLiteral("into %1, where it stood").arg(Shown(path));
         case Placement::Neighbours:
-            return QStringLiteral("into %1, which changed since the run: beside its neighbours there").arg(Shown(path));
+            return QStringLiteral("into %1, which changed since the run: beside its neighbours there")
+                .arg(Shown(path));
         default:
             return QStringLiteral("into %1, which changed since the run: at its end").arg(Shown(path));
         }
     };
     if (dryRun) {
         for (const Item* item : items) {
-            report->lines.push_back(
-                QStringLiteral("would restore %1 %2").arg(QString::fromStdString(item->record.copy), describe(item)));
+            report->lines.push_back(QStringLiteral("would restore %1 %2")
+                                        .arg(QString::fromStdString(item->record.copy), describe(item)));
             ++report->restored;
         }
         return;
@@ -574,7 +592,8 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
     std::vector<std::string> lines;
     const std::uint64_t hash = ContentHash::Of(rebuilt);
     for (const Item* item : items)
-        lines.push_back(RunHistory::PutBackLine(HistoryPutBack{item->record.id, path, std::int64_t(rebuilt.size()), hash}));
+        lines.push_back(RunHistory::PutBackLine(
+            HistoryPutBack{item->record.id, path, std::int64_t(rebuilt.size()), hash}));
     const std::string folder = FileOps::DirectoryOf(path);
     if (!Exists(folder) && !FileOps::MakeDirectories(folder, &problem))
         return fail(problem, false);
@@ -604,9 +623,10 @@ void RunRestore::RestoreServer(Item& item, bool dryRun, RestoreReport* report)
     const HistoryRecord& record = item.record;
     const QString name = QString::fromStdString(record.copy);
     if (!m_server) {
-        report->lines.push_back(QStringLiteral("skipped %1: it was deleted from a server, and the profile's server "
-                                               "account is not open here")
-                                    .arg(name));
+        report->lines.push_back(
+            QStringLiteral("skipped %1: it was deleted from a server, and the profile's server "
+                           "account is not open here")
+                .arg(name));
         ++report->skipped;
         return;
     }
@@ -617,14 +637,15 @@ void RunRestore::RestoreServer(Item& item, bool dryRun, RestoreReport* report)
         return;
     }
     if (dryRun) {
-        report->lines.push_back(QStringLiteral("would restore %1 to %2").arg(name, QString::fromStdString(record.href)));
+        report->lines.push_back(
+            QStringLiteral("would restore %1 to %2").arg(name, QString::fromStdString(record.href)));
         ++report->restored;
         return;
     }
     std::string href = record.href;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!Log({RunHistory::PutBackLine(HistoryPutBack{record.id, href, std::int64_t(item.copyText.size()),
-                                                         record.copyHash})},
+        if (!Log({RunHistory::PutBackLine(
+                     HistoryPutBack{record.id, href, std::int64_t(item.copyText.size()), record.copyHash})},
                  report))
             break;
         std::string etag;

@@ -100,8 +100,8 @@ private:
     bool Select(const RunHistory::Contents& contents, const RestoreChoice& choice, std::vector<Item>* items,
                 RestoreReport* report, QString* problem);
     void RestoreFile(Item& item, bool dryRun, RestoreReport* report);
-    void RestoreParts(const std::string& path, std::vector<Item*>& items, const RunHistory::Contents& contents,
-                      bool dryRun, RestoreReport* report);
+    void RestoreParts(const std::string& path, std::vector<Item*>& items,
+                      const RunHistory::Contents& contents, bool dryRun, RestoreReport* report);
     void RestoreServer(Item& item, bool dryRun, RestoreReport* report);
     // Whether `path` may receive a restored item: a plain item file name inside one of the store's
     // item folders, outside Deleted Items.

@@ -18,7 +18,8 @@ protected:
         ASSERT_EQ(m_server.MakeAddressBook("ann/contacts/"), 201);
         ASSERT_EQ(m_server.MakeCalendar("ann/calendar/"), 201);
         for (const char* name : {"ann", "bob", "carl"})
-            ASSERT_EQ(m_server.Put(std::string("ann/contacts/") + name + ".vcf", Contact(name, name)).status, 201);
+            ASSERT_EQ(m_server.Put(std::string("ann/contacts/") + name + ".vcf", Contact(name, name)).status,
+                      201);
         // A recurring event and its exception in one resource.
         const std::string weekly =
             Calendar("BEGIN:VEVENT\r\nUID:weekly\r\nDTSTAMP:20240101T000000Z\r\nSUMMARY:Weekly\r\n"
@@ -67,7 +68,8 @@ TEST_F(DavRestoreTest, RestoringARunPutsEveryItemBackOnTheServer)
     Clean();
     const ToolRun restore = Restore();
     EXPECT_EQ(restore.status, 0) << restore.out.toStdString() << restore.err.toStdString();
-    EXPECT_TRUE(restore.out.contains(QStringLiteral("restored 3, skipped 0, failed 0"))) << restore.out.toStdString();
+    EXPECT_TRUE(restore.out.contains(QStringLiteral("restored 3, skipped 0, failed 0")))
+        << restore.out.toStdString();
     for (const char* path : kDeleted) {
         const HttpAnswer answer = m_server.Get(path);
         EXPECT_EQ(answer.status, 200) << path;
@@ -78,11 +80,13 @@ TEST_F(DavRestoreTest, RestoringARunPutsEveryItemBackOnTheServer)
     // The new ETags are recorded with the restore.
     std::ifstream history(DeletedItems() + "/" + RunHistory::FileName());
     const std::string text((std::istreambuf_iterator<char>(history)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(QString::fromStdString(text).count(QRegularExpression(QStringLiteral("\nBACK \\S+ \\S+ \\S+\n"))), 3)
+    EXPECT_EQ(
+        QString::fromStdString(text).count(QRegularExpression(QStringLiteral("\nBACK \\S+ \\S+ \\S+\n"))), 3)
         << text;
 
     const ToolRun again = Restore();
-    EXPECT_TRUE(again.out.contains(QStringLiteral("restored 0, skipped 3, failed 0"))) << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("restored 0, skipped 3, failed 0")))
+        << again.out.toStdString();
 }
 
 TEST_F(DavRestoreTest, AnAddressTakenSinceTheRunGetsANewOne)
@@ -95,7 +99,8 @@ TEST_F(DavRestoreTest, AnAddressTakenSinceTheRunGetsANewOne)
     EXPECT_EQ(restore.status, 0) << restore.out.toStdString();
     EXPECT_NE(m_server.Get("ann/contacts/ann.vcf").body.indexOf("UID:dora"), -1);
     const QRegularExpressionMatch moved =
-        QRegularExpression(QStringLiteral("restored ann.vcf to http://127.0.0.1:\\d+/(\\S+) \\(its address was taken\\)"))
+        QRegularExpression(
+            QStringLiteral("restored ann.vcf to http://127.0.0.1:\\d+/(\\S+) \\(its address was taken\\)"))
             .match(restore.out);
     ASSERT_TRUE(moved.hasMatch()) << restore.out.toStdString();
     const HttpAnswer answer = m_server.Get(moved.captured(1).toStdString());
@@ -108,7 +113,8 @@ TEST_F(DavRestoreTest, WithoutThePasswordServerItemsStayInDeletedItems)
     Clean();
     const ToolRun restore = Pimstore({"restore", "Work", "--last"});
     EXPECT_EQ(restore.status, 0);
-    EXPECT_TRUE(restore.out.contains(QStringLiteral("restored 0, skipped 3, failed 0"))) << restore.out.toStdString();
+    EXPECT_TRUE(restore.out.contains(QStringLiteral("restored 0, skipped 3, failed 0")))
+        << restore.out.toStdString();
     EXPECT_EQ(DeletedFiles().size(), 3u);
     EXPECT_EQ(m_server.Get("ann/contacts/ann.vcf").status, 404);
 }

@@ -26,13 +26,16 @@ namespace fs = std::filesystem;
 namespace {
 using Snapshot = std::map<std::string, std::string>;
 
-const std::string kTimeZone = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
-                              "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+const std::string kTimeZone =
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+    "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
 
-std::string Event(const std::string& uid, const std::string& summary, const std::string& extra = std::string())
+std::string Event(const std::string& uid, const std::string& summary,
+                  const std::string& extra = std::string())
 {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART;TZID=Europe/Berlin:20240301T100000\r\nSUMMARY:" + summary +
-           "\r\n" + extra + "END:VEVENT\r\n";
+    return "BEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTART;TZID=Europe/Berlin:20240301T100000\r\nSUMMARY:" + summary + "\r\n" + extra +
+           "END:VEVENT\r\n";
 }
 
 std::string LfCard(const std::string& uid, const std::string& name)
@@ -50,20 +53,24 @@ protected:
         Write("Contacts/v1.vcf", VCard("v1", "FN:Dup One\r\n"));
         Write("Contacts/v2.vcf", VCard("v2", "FN:Keep Two\r\n"));
         // A byte-order mark, a blank line between cards, a duplicate as the first and the last item.
-        Write("Contacts/export.vcf", "\xEF\xBB\xBF" + VCard("a0", "FN:Dup Zero\r\n") + VCard("a", "FN:Keep A\r\n") +
-                                         VCard("b", "FN:Dup B\r\n") + "\r\n" + VCard("c", "FN:Keep C\r\n") +
-                                         VCard("d", "FN:Dup D\r\n"));
-        Write("Contacts/Friends/lf.vcf", LfCard("f1", "Dup F1") + LfCard("f2", "Keep F2") + LfCard("f3", "Dup F3"));
+        Write("Contacts/export.vcf", "\xEF\xBB\xBF" + VCard("a0", "FN:Dup Zero\r\n") +
+                                         VCard("a", "FN:Keep A\r\n") + VCard("b", "FN:Dup B\r\n") + "\r\n" +
+                                         VCard("c", "FN:Keep C\r\n") + VCard("d", "FN:Dup D\r\n"));
+        Write("Contacts/Friends/lf.vcf",
+              LfCard("f1", "Dup F1") + LfCard("f2", "Keep F2") + LfCard("f3", "Dup F3"));
         // A recurring event whose exception stands apart from it, behind another event.
         Write("Calendar/export.ics",
               Calendar(kTimeZone + Event("weekly", "Dup Weekly", "RRULE:FREQ=WEEKLY;COUNT=5\r\n") +
                        Event("meeting", "Keep Meeting") +
-                       Event("weekly", "Dup Weekly moved", "RECURRENCE-ID;TZID=Europe/Berlin:20240308T100000\r\n") +
+                       Event("weekly", "Dup Weekly moved",
+                             "RECURRENCE-ID;TZID=Europe/Berlin:20240308T100000\r\n") +
                        Event("lunch", "Dup Lunch")));
         // Every item of this one goes, and the file with them.
-        Write("Calendar/Trips/gone.ics", Calendar(kTimeZone + Event("t1", "Dup Trip") + Event("t2", "Dup Flight")));
-        Write("Tasks/todo.ics", "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VTODO\nUID:k\nSUMMARY:Keep Task\nEND:VTODO\n"
-                                "BEGIN:VTODO\nUID:x\nSUMMARY:Dup Task\nEND:VTODO\nEND:VCALENDAR\n");
+        Write("Calendar/Trips/gone.ics",
+              Calendar(kTimeZone + Event("t1", "Dup Trip") + Event("t2", "Dup Flight")));
+        Write("Tasks/todo.ics",
+              "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VTODO\nUID:k\nSUMMARY:Keep Task\nEND:VTODO\n"
+              "BEGIN:VTODO\nUID:x\nSUMMARY:Dup Task\nEND:VTODO\nEND:VCALENDAR\n");
         Write("Notes/n1.ics", Calendar("BEGIN:VJOURNAL\r\nUID:n1\r\nSUMMARY:Dup Note\r\nEND:VJOURNAL\r\n"));
         fs::create_directories(Store() + "/Deleted Items");
     }
@@ -89,9 +96,11 @@ protected:
     {
         int deleted = 0;
         const DispatchRef nameSpace = NameSpace();
-        const std::pair<int, const char16_t*> folders[] = {{10, u"FullName"}, {9, u"Subject"}, {13, u"Subject"}, {12, u"Subject"}};
+        const std::pair<int, const char16_t*> folders[] = {
+            {10, u"FullName"}, {9, u"Subject"}, {13, u"Subject"}, {12, u"Subject"}};
         for (const auto& [number, member] : folders) {
-            const DispatchRef folder = nameSpace.CallObject(u"GetDefaultFolder", {DispatchRef::Number(number)});
+            const DispatchRef folder =
+                nameSpace.CallObject(u"GetDefaultFolder", {DispatchRef::Number(number)});
             std::vector<DispatchRef> items = Items(folder);
             for (const DispatchRef& sub : SubFolders(folder))
                 for (const DispatchRef& item : Items(sub))
@@ -103,7 +112,10 @@ protected:
         return deleted;
     }
 
-    static bool Contains(const ToolRun& run, const char* text) { return run.out.contains(QLatin1String(text)); }
+    static bool Contains(const ToolRun& run, const char* text)
+    {
+        return run.out.contains(QLatin1String(text));
+    }
 };
 } // namespace
 
@@ -117,7 +129,8 @@ TEST_F(RestoreTest, RestoringTheLastRunGivesBackEveryFileByteForByte)
 
     const ToolRun history = Pimstore({"history", "Outlook"});
     EXPECT_EQ(history.status, 0) << history.err.toStdString();
-    EXPECT_TRUE(history.out.contains(QStringLiteral("\t6 contacts\t4 calendar items\t1 tasks\t1 notes\t0 restored\n")))
+    EXPECT_TRUE(history.out.contains(
+        QStringLiteral("\t6 contacts\t4 calendar items\t1 tasks\t1 notes\t0 restored\n")))
         << history.out.toStdString();
 
     const ToolRun dryRun = Pimstore({"restore", "Outlook", "--last", "--dry-run"});
@@ -160,11 +173,12 @@ TEST_F(RestoreTest, AnItemOfAFileChangedSinceTheRunGoesBackBesideItsNeighbours)
     const ToolRun restore = Pimstore({"restore", "Outlook", "--last"});
     EXPECT_EQ(restore.status, 0) << restore.out.toStdString();
     EXPECT_TRUE(Contains(restore, "changed since the run")) << restore.out.toStdString();
-    EXPECT_EQ(Read("Contacts/export.vcf"),
-              "\xEF\xBB\xBF" + added + VCard("a0", "FN:Dup Zero\r\n") + VCard("a", "FN:Keep A\r\n") +
-                  VCard("b", "FN:Dup B\r\n") + "\r\n" + VCard("c", "FN:Keep C\r\n") + VCard("d", "FN:Dup D\r\n"));
-    EXPECT_EQ(Read("Contacts/Friends/lf.vcf"),
-              LfCard("f1", "Dup F1") + LfCard("f2", "Keep F2") + LfCard("f3", "Dup F3") + LfCard("f4", "Added F4"));
+    EXPECT_EQ(Read("Contacts/export.vcf"), "\xEF\xBB\xBF" + added + VCard("a0", "FN:Dup Zero\r\n") +
+                                               VCard("a", "FN:Keep A\r\n") + VCard("b", "FN:Dup B\r\n") +
+                                               "\r\n" + VCard("c", "FN:Keep C\r\n") +
+                                               VCard("d", "FN:Dup D\r\n"));
+    EXPECT_EQ(Read("Contacts/Friends/lf.vcf"), LfCard("f1", "Dup F1") + LfCard("f2", "Keep F2") +
+                                                   LfCard("f3", "Dup F3") + LfCard("f4", "Added F4"));
     EXPECT_EQ(Deleted(), std::vector<std::string>());
 }
 
@@ -213,8 +227,9 @@ TEST_F(RestoreTest, ItemsChosenByEntryIdGoBackAlone)
     const ToolRun restore = Pimstore({"restore", "Outlook", "--item", entryId});
     EXPECT_EQ(restore.status, 0) << restore.out.toStdString();
     EXPECT_TRUE(Contains(restore, "restored 1, skipped 0, failed 0")) << restore.out.toStdString();
-    EXPECT_EQ(Read("Contacts/export.vcf"), "\xEF\xBB\xBF" + VCard("a", "FN:Keep A\r\n") + VCard("b", "FN:Dup B\r\n") +
-                                               "\r\n" + VCard("c", "FN:Keep C\r\n"));
+    EXPECT_EQ(Read("Contacts/export.vcf"), "\xEF\xBB\xBF" + VCard("a", "FN:Keep A\r\n") +
+                                               VCard("b", "FN:Dup B\r\n") + "\r\n" +
+                                               VCard("c", "FN:Keep C\r\n"));
     EXPECT_EQ(Deleted().size(), 11u);
 }
 
@@ -226,7 +241,8 @@ TEST_F(RestoreTest, AHistoryRecordCannotSteerARestoreOutsideTheStore)
     Write("Deleted Items/planted.vcf", copy);
     const std::string outside = Home() + "/outside/planted.vcf";
     const std::string targets[] = {outside, Store() + "/Contacts/../../outside/planted.vcf",
-                                   Store() + "/Deleted Items/planted-2.vcf", Store() + "/Contacts/.hidden.vcf"};
+                                   Store() + "/Deleted Items/planted-2.vcf",
+                                   Store() + "/Contacts/.hidden.vcf"};
     std::vector<std::string> lines{"RUN 0000abcd 1700000000"};
     int n = 1;
     for (const std::string& target : targets) {
@@ -270,9 +286,10 @@ TEST_F(RestoreTest, ARestoreKilledAtRandomMomentsIsFinishedByTheNextOne)
     // More items, so that a restore takes long enough to be cut anywhere.
     std::string many;
     for (int i = 0; i < 40; ++i) {
-        many += VCard("m" + std::to_string(i), "FN:" + std::string(i % 2 ? "Dup" : "Keep") + " Many " +
-                                                   std::to_string(i) + "\r\n");
-        Write("Contacts/single" + std::to_string(i) + ".vcf", VCard("s" + std::to_string(i), "FN:Dup Single\r\n"));
+        many += VCard("m" + std::to_string(i),
+                      "FN:" + std::string(i % 2 ? "Dup" : "Keep") + " Many " + std::to_string(i) + "\r\n");
+        Write("Contacts/single" + std::to_string(i) + ".vcf",
+              VCard("s" + std::to_string(i), "FN:Dup Single\r\n"));
     }
     Write("Contacts/many.vcf", many);
     const Snapshot before = Files();

@@ -81,8 +81,8 @@ TEST_F(RunHistoryTest, RecordsComeBackAsWritten)
     ASSERT_EQ(contents.pending.size(), 1u);
     EXPECT_EQ(contents.pending[0].hash, 0x99u);
 
-    ASSERT_TRUE(history.Append({RunHistory::BackLine(part.id, part.path, ""), RunHistory::VoidLine(server.id)},
-                               &problem));
+    ASSERT_TRUE(history.Append(
+        {RunHistory::BackLine(part.id, part.path, ""), RunHistory::VoidLine(server.id)}, &problem));
     const RunHistory::Contents after = Load();
     EXPECT_TRUE(after.pending.empty());
     EXPECT_EQ(after.back.count(part.id), 1u);
@@ -95,13 +95,13 @@ TEST_F(RunHistoryTest, BrokenAndCutLinesAreNoRecords)
     good.id = "0000abcd.1";
     const std::string line = RunHistory::RecordLine(good);
     const std::string broken[] = {
-        "PART 0000abcd.2 calendar",                                       // too few words
-        "FILE 0000abcd.3 calendar .hidden.ics 0000000000000001 /x.ics",   // a hidden copy
-        "FILE 0000abcd.4 calendar a/b.ics 0000000000000001 /x.ics",       // a copy in a sub-folder
-        "FILE 0000abcd.5 meeting a.ics 0000000000000001 /x.ics",          // no such kind
-        "FILE abcd.6 calendar a.ics 0000000000000001 /x.ics",             // no run id
-        "FILE 0000abcd.7 calendar a.ics 1 /x.ics",                        // a hash cut short
-        "FILE 0000abcd.8 calendar a.ics 0000000000000001 /x%2.ics",       // a broken escape
+        "PART 0000abcd.2 calendar",                                     // too few words
+        "FILE 0000abcd.3 calendar .hidden.ics 0000000000000001 /x.ics", // a hidden copy
+        "FILE 0000abcd.4 calendar a/b.ics 0000000000000001 /x.ics",     // a copy in a sub-folder
+        "FILE 0000abcd.5 meeting a.ics 0000000000000001 /x.ics",        // no such kind
+        "FILE abcd.6 calendar a.ics 0000000000000001 /x.ics",           // no run id
+        "FILE 0000abcd.7 calendar a.ics 1 /x.ics",                      // a hash cut short
+        "FILE 0000abcd.8 calendar a.ics 0000000000000001 /x%2.ics",     // a broken escape
     };
     std::string text = "PIMSTORE-HISTORY 1\nRUN 0000abcd 1700000000\n";
     for (const std::string& bad : broken)
