@@ -33,5 +33,7 @@ bool RunUndo::UndoCurrent(QStringList* lines)
     }
     for (const QString& line : report.lines)
         lines->append(line);
-    return report.failed == 0;
+    // Within the run's own connection every item it deleted should go back: a skipped one (kept
+    // by the Evolution Data Server, changed in Deleted Items meanwhile) did not.
+    return report.failed == 0 && report.skipped == 0;
 }

@@ -22,8 +22,7 @@ public:
     // The profile opened last; the object lives as long as its connection does.
     static void SetCurrent(const std::shared_ptr<RunUndo>& undo);
     // Restores the current profile's run: one line per item in `lines`. False, with the reason as
-    // the one line, when there is nothing to undo; true when every item of the run was restored
-    // or had been already.
+    // the one line, when there is nothing to undo; true only when every item of the run went back.
     static bool UndoCurrent(QStringList* lines);
 
 private:
