@@ -1,11 +1,12 @@
 // The Outlook stand-in's costs: reading a vdir of vCards through the object model (every member
 // the contacts adapter reads, by name through IDispatch) beside the bare KF5 parse of the same
-// files, and deleting many items of one multi-item file or of a vdir.
+// files, deleting many items of one multi-item file or of a vdir, and restoring such a run.
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
 #include "bench/BenchHome.h"
+#include "platform/outlook/store/RunRestore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -308,6 +309,53 @@ void BM_DeleteFromVdir(benchmark::State& state)
     }
     ReportDeletes(state, deletes, total, rewrite);
 }
+// Restoring a run that deleted `deletes` contacts, spread evenly, of one exported file of `count`
+// (range 2: 1) or of a vdir of `count` files (0): the run goes untimed, the restore is timed.
+void BM_RestoreRun(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int deletes = int(state.range(1));
+    const bool exported = state.range(2) != 0;
+    std::string text;
+    for (int i = 0; exported && i < count; ++i)
+        text += Contact(i);
+    const std::string contacts = Home().Store() + "/Contacts";
+    const std::string deleted = Home().Store() + "/Deleted Items";
+    Profile profile;
+    profile.name = QStringLiteral("Outlook");
+    profile.path = Home().Store();
+    double total = 0;
+    for (auto _ : state) {
+        std::error_code error;
+        fs::remove_all(contacts, error);
+        fs::remove_all(deleted, error);
+        Home().Vdir(-1);
+        if (exported)
+            WriteFile(contacts + "/export.vcf", text);
+        else
+            Home().Vdir(count);
+        IDispatch *application, *nameSpace, *folder;
+        std::vector<IDispatch*> items = WalkContacts(false, &application, &nameSpace, &folder);
+        std::vector<IDispatch*> chosen;
+        const std::size_t step = items.size() / std::size_t(deletes);
+        for (int i = 0; i < deletes; ++i)
+            chosen.push_back(items[std::size_t(i) * step]);
+        if (!DeleteEach(chosen))
+            state.SkipWithError("a delete failed");
+        ReleaseAll(items, folder, nameSpace, application);
+
+        const auto start = std::chrono::steady_clock::now();
+        RestoreReport report;
+        QString problem;
+        if (!RunRestore(std::make_shared<PimStore>(profile), nullptr).Restore(RestoreChoice(), &report, &problem) ||
+            report.restored != deletes)
+            state.SkipWithError("the restore did not put every item back");
+        const double elapsed = Seconds(start);
+        total += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["us_per_item"] = total / double(state.iterations()) / deletes * 1e6;
+}
 } // namespace
 
 BENCHMARK(BM_ReadContactsVsBareParse)
@@ -323,6 +371,13 @@ BENCHMARK(BM_DeleteFromMultiItemFile)
     ->Iterations(1);
 BENCHMARK(BM_DeleteFromVdir)
     ->Args({2000, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+BENCHMARK(BM_RestoreRun)
+    ->Args({20000, 5000, 1})
+    ->Args({2000, 1000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
