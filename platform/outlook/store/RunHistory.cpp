@@ -145,6 +145,9 @@ bool RunHistory::Load(Contents* contents, QString* problem) const
         return true;
     if (!FileOps::ReadFile(m_path, &text, nullptr, problem))
         return false;
+    // A history whose first line a crash (or a full disk) cut short holds nothing yet.
+    if (std::string(kMagic).append("\n").compare(0, text.size(), text) == 0)
+        return true;
     JournalLines lines(text);
     if (!lines.Opens(kMagic)) {
         *problem = QStringLiteral("%1 is no history of deletions").arg(FileOps::Display(m_path));
@@ -281,6 +284,9 @@ bool RunHistory::Append(const std::vector<std::string>& lines, QString* problem)
         text += line + "\n";
     if (!WriteAll(m_fd, text) || ::fsync(m_fd) != 0 || (created && !FileOps::SyncDirectory(m_folder))) {
         *problem = FileOps::ErrorText(errno);
+        // A history this write began leaves nothing half-written behind (a full disk).
+        if (created)
+            ::unlink(m_path.c_str());
         // Opened afresh for the next line, which then starts behind whatever this one left.
         ::close(m_fd);
         m_fd = -1;

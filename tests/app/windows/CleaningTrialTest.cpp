@@ -462,17 +462,18 @@ private slots:
 
         const QStringList log = CleanInWindow();
         QVERIFY(!log.isEmpty());
-        // A vdir file moves by a rename, which needs no room; every other deletion writes a copy
-        // into Deleted Items, which a full disk refuses.
-        QCOMPARE(log.count(QStringLiteral("Deletion failed.")), 3);
-        QCOMPARE(log.count(QStringLiteral("Deletion succeeded.")), 1);
-        QVERIFY(log.contains(QStringLiteral("\t1 duplicate contact items deleted.")));
+        // Every deletion writes into Deleted Items: a copy, or for a vdir file (which moves by a
+        // rename, needing no room) the line of the history that lets the run be undone. A full
+        // disk refuses each, and nothing is deleted that could not be put back.
+        QCOMPARE(log.count(QStringLiteral("Deletion failed.")), 4);
+        QCOMPARE(log.count(QStringLiteral("Deletion succeeded.")), 0);
+        QVERIFY(log.contains(QStringLiteral("\t0 duplicate contact items deleted.")));
         QVERIFY(log.contains(QStringLiteral("\t0 duplicate calendar items deleted.")));
         const Outcome outcome = Check();
         QCOMPARE(outcome.lost, 0);
         QCOMPARE(outcome.both, 0);
         QCOMPARE(outcome.twice, 0);
-        QCOMPARE(outcome.deleted, 1);
+        QCOMPARE(outcome.deleted, 0);
         QVERIFY2(outcome.unparseable.isEmpty(), qPrintable(outcome.unparseable.join(", ")));
         // The export files are as they were, and nothing half-written was left behind.
         const QMap<QString, QByteArray> after = Snapshot(Store());

@@ -129,3 +129,17 @@ TEST_F(RunHistoryTest, AFileThatIsNoHistoryIsRefused)
     EXPECT_FALSE(RunHistory(m_folder.Path().string()).Load(&contents, &problem));
     EXPECT_FALSE(problem.isEmpty());
 }
+
+TEST_F(RunHistoryTest, AHistoryWhoseFirstLineWasCutShortIsEmptyAndStartsAfresh)
+{
+    for (const std::string cut : {"", "PIMSTORE-HIS", "PIMSTORE-HISTORY 1"}) {
+        WriteRaw(cut);
+        EXPECT_TRUE(Load().records.empty()) << cut;
+        RunHistory history(m_folder.Path().string());
+        QString problem;
+        HistoryRecord record = Part();
+        ASSERT_TRUE(history.NewRecordId(&record.id, &problem));
+        ASSERT_TRUE(history.Append({RunHistory::RecordLine(record)}, &problem));
+        EXPECT_EQ(Load().records.size(), 1u) << cut;
+    }
+}
