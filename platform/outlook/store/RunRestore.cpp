@@ -499,19 +499,28 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
     });
 
     // Where nothing else touched the file, every piece goes back at its offset, and the file is
-    // then exactly what it was before the run.
-    std::string rebuilt = content;
+    // then exactly what it was before the run. In offset order each piece's offset counts the
+    // pieces before it, so the file is rebuilt in one pass.
     bool exact = std::all_of(items.begin(), items.end(), [&](const Item* item) {
         return item->record.baseSize == items.front()->record.baseSize &&
                item->record.baseHash == items.front()->record.baseHash;
     });
-    for (const Piece& piece : pieces) {
-        if (!exact)
-            break;
-        if (std::uint64_t(piece.component->offset) > rebuilt.size())
-            exact = false;
-        else
-            rebuilt.insert(std::size_t(piece.component->offset), piece.bytes);
+    std::string rebuilt;
+    if (exact) {
+        rebuilt.reserve(std::size_t(std::max<std::int64_t>(items.front()->record.baseSize, 0)));
+        std::size_t taken = 0; // bytes of `content` in `rebuilt`
+        for (const Piece& piece : pieces) {
+            const std::int64_t between = piece.component->offset - std::int64_t(rebuilt.size());
+            if (between < 0 || taken + std::uint64_t(between) > content.size()) {
+                exact = false;
+                break;
+            }
+            rebuilt.append(content, taken, std::size_t(between));
+            taken += std::size_t(between);
+            rebuilt += piece.bytes;
+        }
+        if (exact)
+            rebuilt.append(content, taken, std::string::npos);
     }
     exact = exact && std::int64_t(rebuilt.size()) == items.front()->record.baseSize &&
             ContentHash::Of(rebuilt) == items.front()->record.baseHash;
