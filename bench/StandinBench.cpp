@@ -347,8 +347,8 @@ void BM_RestoreRun(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         RestoreReport report;
         QString problem;
-        if (!RunRestore(std::make_shared<PimStore>(profile), nullptr).Restore(RestoreChoice(), &report, &problem) ||
-            report.restored != deletes)
+        RunRestore restore(std::make_shared<PimStore>(profile), nullptr);
+        if (!restore.Restore(RestoreChoice(), &report, &problem) || report.restored != deletes)
             state.SkipWithError("the restore did not put every item back");
         const double elapsed = Seconds(start);
         total += elapsed;
