@@ -211,9 +211,8 @@ void TfmMain::btnNextClick()
 
 void TfmMain::btnUndoClick()
 {
-    if (!m_pClean->CanUndo() ||
-        ShowAppMessage(this, MSG_UNDO_RUN, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) !=
-            QMessageBox::Yes)
+    if (!m_pClean->CanUndo() || ShowAppMessage(this, MSG_UNDO_RUN, QMessageBox::Question,
+                                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     m_pClean->Undo();
     UpdateStep();

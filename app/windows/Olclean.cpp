@@ -61,7 +61,8 @@ void TfmOLClean::Undo()
     for (const QString& line : lines)
         m_pendingLines.append(line);
     AppendLine(kRuler);
-    AppendLine(ok ? "Undo finished: every deleted item is back." : "Undo finished: not every item could be put back.");
+    AppendLine(ok ? "Undo finished: every deleted item is back."
+                  : "Undo finished: not every item could be put back.");
     AppendLine(kEmptyLine);
     FlushLog();
     m_bUndone = true;

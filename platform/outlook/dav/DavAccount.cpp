@@ -775,7 +775,8 @@ bool DavAccount::MayWrite(const std::string& collection, const std::string& href
     bool known = false;
     for (const std::vector<DavCollection>& collections : m_collections)
         for (const DavCollection& one : collections)
-            known = known || one.url.adjusted(QUrl::StripTrailingSlash) == collectionUrl.adjusted(QUrl::StripTrailingSlash);
+            known = known || one.url.adjusted(QUrl::StripTrailingSlash) ==
+                                 collectionUrl.adjusted(QUrl::StripTrailingSlash);
     if (!known) {
         *why = QStringLiteral("its collection %1 is not one of this account's").arg(Shown(collectionUrl));
         return false;
@@ -788,12 +789,12 @@ bool DavAccount::MayWrite(const std::string& collection, const std::string& href
     return true;
 }
 
-ServerItemRestorer::PutOutcome DavAccount::Put(const std::string& href, const std::string& text, std::string* etag,
-                                               QString* problem)
+ServerItemRestorer::PutOutcome DavAccount::Put(const std::string& href, const std::string& text,
+                                               std::string* etag, QString* problem)
 {
     const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(href), QUrl::StrictMode);
     const QByteArray type = text.find("BEGIN:VCALENDAR") != std::string::npos ? "text/calendar; charset=utf-8"
-                                                                                : "text/vcard; charset=utf-8";
+                                                                              : "text/vcard; charset=utf-8";
     const DavResponse response = m_client.Send("PUT", url, QByteArray::fromStdString(text),
                                                {{"If-None-Match", "*"}, {"Content-Type", type}});
     if (response.status == 200 || response.status == 201 || response.status == 204) {

@@ -102,7 +102,8 @@ public:
     // Re-creating deleted items (RunRestore): only inside a collection of this account, and only
     // where no item is (If-None-Match: *).
     bool MayWrite(const std::string& collection, const std::string& href, QString* why) override;
-    PutOutcome Put(const std::string& href, const std::string& text, std::string* etag, QString* problem) override;
+    PutOutcome Put(const std::string& href, const std::string& text, std::string* etag,
+                   QString* problem) override;
     bool Exists(const std::string& href, std::string* etag, bool* answered) override;
 
 private:

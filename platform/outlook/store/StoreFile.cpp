@@ -497,8 +497,9 @@ bool StoreFile::Compact(QString* problem)
         // zones): kept in the history, so that putting its items back makes the file as it was.
         QString unrecorded;
         if (!m_history->Append({RunHistory::RemainsLine(m_path, rewritten)}, &unrecorded))
-            StandinLog::Report(QStringLiteral("could not keep the layout of %1 in the history of deletions: %2")
-                                   .arg(FileOps::Display(m_path), unrecorded));
+            StandinLog::Report(
+                QStringLiteral("could not keep the layout of %1 in the history of deletions: %2")
+                    .arg(FileOps::Display(m_path), unrecorded));
     }
     const bool ok =
         itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
@@ -558,8 +559,9 @@ bool StoreFile::MoveWhole(const std::vector<int>& indexes, const std::string& de
         Void(recordId);
         QString unrecorded;
         if (!Record(indexes, moved, hash, {}, &recordId, &unrecorded))
-            StandinLog::Report(QStringLiteral("moved %1 into Deleted Items, but could not record where it came from: %2")
-                                   .arg(FileOps::Display(m_path), unrecorded));
+            StandinLog::Report(
+                QStringLiteral("moved %1 into Deleted Items, but could not record where it came from: %2")
+                    .arg(FileOps::Display(m_path), unrecorded));
     }
     return true;
 }
@@ -589,7 +591,8 @@ bool StoreFile::Record(const std::vector<int>& indexes, const std::string& copy,
             component.copyOffset = copyOffsets[i];
             component.before = index > 0 ? m_blocks[index - 1].hash : 0;
             component.after = index + 1 < m_blocks.size() ? m_blocks[index + 1].hash : 0;
-            component.gap = std::int64_t(block.begin) - (index > 0 ? std::int64_t(m_blocks[index - 1].block.end) : 0);
+            component.gap =
+                std::int64_t(block.begin) - (index > 0 ? std::int64_t(m_blocks[index - 1].block.end) : 0);
             record.components.push_back(component);
         }
     }

@@ -15,9 +15,9 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QMap>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
