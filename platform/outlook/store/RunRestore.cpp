@@ -608,6 +608,11 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
         return fail(problem, false);
     if (!Log(lines, report))
         return fail(QStringLiteral("the history cannot be written"), false);
+    // A deletion journal still beside the file describes no deletion of what it holds now (those
+    // pending were carried out above; this one outlived a file that went, or the file changed
+    // under it). Rewritten to its content before the run, the file might match it again: it goes.
+    if (Exists(FileOps::Join(folder, DeletionJournal::NameFor(FileOps::NameOf(path)))))
+        DeletionJournal(path).Remove();
     if (!FileOps::Replace(path, rebuilt, &problem))
         return fail(problem, false);
     if (existed)

@@ -75,13 +75,17 @@ protected:
         fs::create_directories(Store() + "/Deleted Items");
     }
 
-    // Every file of the store but Deleted Items, hidden ones too, as its bytes.
+    // Every file of the store but Deleted Items, hidden ones too (a journal left behind counts), as
+    // its bytes. The temporary file of a rewrite that a kill cut short is left out: readers skip
+    // it, and it holds nothing the store lacks.
     Snapshot Files() const
     {
         Snapshot files;
         for (const auto& entry : fs::recursive_directory_iterator(Store())) {
             const std::string relative = fs::relative(entry.path(), Store()).string();
-            if (entry.is_regular_file() && relative.rfind("Deleted Items", 0) != 0)
+            const std::string name = entry.path().filename().string();
+            const bool rewriteLeftover = name[0] == '.' && name.find(".replace-") != std::string::npos;
+            if (entry.is_regular_file() && relative.rfind("Deleted Items", 0) != 0 && !rewriteLeftover)
                 files[relative] = Read(relative);
         }
         return files;
