@@ -269,6 +269,20 @@ void ReportDeletes(benchmark::State& state, int deletes, double total, double re
     state.counters["rewrite_ms"] = rewrite / runs * 1e3;
 }
 
+// Contacts afresh, with an empty Deleted Items: `exported` as one export file when it is not
+// empty, else a vdir of `vdirCount` files.
+void FreshContacts(const std::string& exported, int vdirCount)
+{
+    std::error_code error;
+    fs::remove_all(Home().Store() + "/Contacts", error);
+    fs::remove_all(Home().Store() + "/Deleted Items", error);
+    Home().Vdir(-1);
+    if (!exported.empty())
+        WriteFile(Home().Store() + "/Contacts/export.vcf", exported);
+    else
+        Home().Vdir(vdirCount);
+}
+
 // Deleting `deletes` of `count` items of one exported file.
 void BM_DeleteFromMultiItemFile(benchmark::State& state)
 {
@@ -277,16 +291,10 @@ void BM_DeleteFromMultiItemFile(benchmark::State& state)
     std::string text;
     for (int i = 0; i < count; ++i)
         text += Contact(i);
-    const std::string contacts = Home().Store() + "/Contacts";
-    const std::string deleted = Home().Store() + "/Deleted Items";
     double total = 0;
     double rewrite = 0;
     for (auto _ : state) {
-        std::error_code error;
-        fs::remove_all(contacts, error);
-        fs::remove_all(deleted, error);
-        Home().Vdir(-1);
-        WriteFile(contacts + "/export.vcf", text);
+        FreshContacts(text, 0);
         TimeDeletes(state, deletes, &total, &rewrite);
     }
     ReportDeletes(state, deletes, total, rewrite);
@@ -319,21 +327,12 @@ void BM_RestoreRun(benchmark::State& state)
     std::string text;
     for (int i = 0; exported && i < count; ++i)
         text += Contact(i);
-    const std::string contacts = Home().Store() + "/Contacts";
-    const std::string deleted = Home().Store() + "/Deleted Items";
     Profile profile;
     profile.name = QStringLiteral("Outlook");
     profile.path = Home().Store();
     double total = 0;
     for (auto _ : state) {
-        std::error_code error;
-        fs::remove_all(contacts, error);
-        fs::remove_all(deleted, error);
-        Home().Vdir(-1);
-        if (exported)
-            WriteFile(contacts + "/export.vcf", text);
-        else
-            Home().Vdir(count);
+        FreshContacts(text, exported ? 0 : count);
         IDispatch *application, *nameSpace, *folder;
         std::vector<IDispatch*> items = WalkContacts(false, &application, &nameSpace, &folder);
         std::vector<IDispatch*> chosen;
