@@ -13,7 +13,8 @@
 // from the page cache instead.
 //
 // Counters: "per_item" (seconds per contact), "ratio" (per_item over the same benchmark's per_item
-// at 100,000, in the same run), "peak_rss" (the process's peak resident bytes so far, from
+// at 100,000, in the same run), "cpu_per_item" and "cpu_ratio" the same for the processor time of
+// every thread of the process (steadier than the wall-clock time on a busy machine), "peak_rss" (the process's peak resident bytes so far, from
 // getrusage), "peak_rss_per_item", and for the load "budget_per_item": the record pair plus 2 KB,
 // what a contact may cost at most.
 
@@ -113,6 +114,15 @@ void PrepareCache(const std::string& store, bool cold)
     }
 }
 
+// Seconds of processor time the whole process (every thread) has used so far.
+double ProcessSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 long PeakResidentBytes()
 {
     rusage usage{};
@@ -133,7 +143,7 @@ int g_loadedCount = -1;
 
 // The cleaner's road up to the records: connect with sub-folders on, then the contacts adapter's
 // Clear and Load; false when not every contact was read.
-bool ConnectAndLoad(int count, double* seconds)
+bool ConnectAndLoad(int count, double* seconds, double* processorSeconds = nullptr)
 {
     std::snprintf(g_AppOption.ProfileName, sizeof g_AppOption.ProfileName, "%s", ProfileName(count).c_str());
     g_AppOption.SubFolder = true;
@@ -141,9 +151,12 @@ bool ConnectAndLoad(int count, double* seconds)
     if (!ConnectOutlook())
         return false;
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = ProcessSeconds();
     g_pAddrUtil->Clear();
     const bool loaded = g_pAddrUtil->Load();
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (processorSeconds)
+        *processorSeconds = ProcessSeconds() - processorStart;
     if (!loaded || g_pAddrUtil->GetDataMgr()->GetCount() != count)
         return false;
     g_loadedCount = count;
@@ -153,13 +166,18 @@ bool ConnectAndLoad(int count, double* seconds)
 // Per-item seconds of each benchmark at the small size, for the ratio.
 std::map<std::string, double> g_smallPerItem;
 
-void ReportPerItem(benchmark::State& state, const std::string& name, int count, double perItem)
+void ReportPerItem(benchmark::State& state, const std::string& name, int count, double perItem,
+                   double processorPerItem)
 {
     state.counters["per_item"] = perItem;
-    if (count == kSmall)
+    state.counters["cpu_per_item"] = processorPerItem;
+    if (count == kSmall) {
         g_smallPerItem[name] = perItem;
-    else if (g_smallPerItem.count(name))
+        g_smallPerItem[name + "_cpu"] = processorPerItem;
+    } else if (g_smallPerItem.count(name)) {
         state.counters["ratio"] = perItem / g_smallPerItem[name];
+        state.counters["cpu_ratio"] = processorPerItem / g_smallPerItem[name + "_cpu"];
+    }
     const long peak = PeakResidentBytes();
     state.counters["peak_rss"] = static_cast<double>(peak);
     state.counters["peak_rss_per_item"] = static_cast<double>(peak) / count;
@@ -171,21 +189,23 @@ void BM_AdapterLoad(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const bool cold = EnvSet("KESTRIN_BENCH_COLD");
-    double total = 0;
+    double total = 0, processorTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ReleaseOutlook(); // the previous records go before the cache is prepared
         PrepareCache(g_stores.at(count), cold);
         state.ResumeTiming();
-        double seconds = 0;
-        if (!ConnectAndLoad(count, &seconds)) {
+        double seconds = 0, processorSeconds = 0;
+        if (!ConnectAndLoad(count, &seconds, &processorSeconds)) {
             state.SkipWithError("the adapter did not read every contact");
             return;
         }
         total += seconds;
+        processorTotal += processorSeconds;
         state.SetIterationTime(seconds);
     }
-    ReportPerItem(state, cold ? "load_cold" : "load", count, total / state.iterations() / count);
+    const double rounds = static_cast<double>(state.iterations()) * count;
+    ReportPerItem(state, cold ? "load_cold" : "load", count, total / rounds, processorTotal / rounds);
     state.counters["budget_per_item"] = static_cast<double>(sizeof(OlAddrRec) + sizeof(CommAddrRec) + 2048);
 }
 
@@ -198,15 +218,18 @@ void BM_ScanAddr(benchmark::State& state)
         return;
     }
     g_AppOption.CaseSensitive = true;
-    double total = 0;
+    double total = 0, processorTotal = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = ProcessSeconds();
         benchmark::DoNotOptimize(FastScanAddr());
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        processorTotal += ProcessSeconds() - processorStart;
         total += took;
         state.SetIterationTime(took);
     }
-    ReportPerItem(state, "scan", count, total / state.iterations() / count);
+    const double rounds = static_cast<double>(state.iterations()) * count;
+    ReportPerItem(state, "scan", count, total / rounds, processorTotal / rounds);
     state.counters["duplicates"] = g_pAddrDupList->GetCount();
 }
 } // namespace
