@@ -14,9 +14,9 @@
 //
 // Counters: "per_item" (seconds per contact), "ratio" (per_item over the same benchmark's per_item
 // at 100,000, in the same run), "cpu_per_item" and "cpu_ratio" the same for the processor time of
-// every thread of the process (steadier than the wall-clock time on a busy machine), "peak_rss" (the process's peak resident bytes so far, from
-// getrusage), "peak_rss_per_item", and for the load "budget_per_item": the record pair plus 2 KB,
-// what a contact may cost at most.
+// every thread of the process (steadier than the wall-clock time on a busy machine), "peak_rss" (the
+// process's peak resident bytes so far, from getrusage), "peak_rss_per_item", and for the load
+// "budget_per_item": the record pair plus 2 KB, what a contact may cost at most.
 
 #include "app/logic/Apputil.h"
 #include "app/logic/DupCriteria.h"
@@ -83,8 +83,8 @@ std::string DemoStore(int count)
     fs::remove_all(home, error);
     fs::create_directories(home, error);
     const std::string tool = fs::read_symlink("/proc/self/exe").parent_path().string() + "/pimstore";
-    const std::string env = "HOME='" + home + "' XDG_DATA_HOME='" + home + "/data' XDG_CONFIG_HOME='" + home +
-                            "/config' ";
+    const std::string env =
+        "HOME='" + home + "' XDG_DATA_HOME='" + home + "/data' XDG_CONFIG_HOME='" + home + "/config' ";
     const std::string make = env + "'" + tool + "' init Outlook >/dev/null && " + env + "'" + tool +
                              "' demo Outlook --contacts " + std::to_string(count) +
                              " --events 0 --tasks 0 --notes 0 >/dev/null";

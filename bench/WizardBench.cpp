@@ -216,23 +216,19 @@ int main(int argc, char** argv)
     CleanerApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // The review page at 1,200,000 contacts, on request: its records take about 14 GB.
-    if (const char* million = std::getenv("KESTRIN_BENCH_MILLION"); million && *million && std::string(million) != "0") {
+    const char* million = std::getenv("KESTRIN_BENCH_MILLION");
+    if (million && *million && std::string(million) != "0") {
         constexpr int kMillion = 1200000;
-        benchmark::RegisterBenchmark("BM_EnterReviewScanAndFill", BM_EnterReviewScanAndFill)
-            ->Arg(kMillion)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark("BM_ScrollAllContacts", BM_ScrollAllContacts)
-            ->Arg(kMillion)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_ShowAllAndSelectAll", BM_ShowAllAndSelectAll)
-            ->Arg(kMillion)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark("BM_LeaveReviewAllTicked", BM_LeaveReviewAllTicked)
-            ->Arg(kMillion)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        auto atMillion = [](const char* name, void (*run)(benchmark::State&), benchmark::TimeUnit unit,
+                            int iterations) {
+            auto* b = benchmark::RegisterBenchmark(name, run)->Arg(kMillion)->Unit(unit);
+            if (iterations > 0)
+                b->Iterations(iterations);
+        };
+        atMillion("BM_EnterReviewScanAndFill", BM_EnterReviewScanAndFill, benchmark::kMillisecond, 3);
+        atMillion("BM_ScrollAllContacts", BM_ScrollAllContacts, benchmark::kMicrosecond, 0);
+        atMillion("BM_ShowAllAndSelectAll", BM_ShowAllAndSelectAll, benchmark::kMillisecond, 3);
+        atMillion("BM_LeaveReviewAllTicked", BM_LeaveReviewAllTicked, benchmark::kMillisecond, 3);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
