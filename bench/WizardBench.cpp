@@ -1,7 +1,8 @@
 // The cleaner's pages at scale, reading excluded: the review page's scan and fill of 10,000 and
 // 100,000 contacts with 10% duplicates (what entering the page costs once the items are read),
-// scrolling its list, leaving it with every row ticked, and the cleaning page's log and progress
-// per entry with the deletion itself excluded.
+// scrolling its list, showing every contact and ticking them all, leaving it with every row ticked,
+// and the cleaning page's log and progress per entry with the deletion itself excluded. With
+// KESTRIN_BENCH_MILLION=1 the review page's benchmarks run at 1,200,000 contacts too.
 //
 // The window is the program's own, shown on Qt's offscreen platform; the contacts are built in
 // memory into the contacts adapter's collection of a connection to an empty store.
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -111,6 +114,29 @@ void BM_ScrollAllContacts(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollAllContacts)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// Showing every contact (Display All), then ticking them all with Select All Dups.
+void BM_ShowAllAndSelectAll(benchmark::State& state)
+{
+    OpenReview(static_cast<int>(state.range(0)));
+    auto* all = DataControl<QCheckBox>("cbAddrAll");
+    auto* selectAll = DataControl<QPushButton>("btnSelAll");
+    double selecting = 0;
+    for (auto _ : state) {
+        all->click();
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        selectAll->click();
+        QCoreApplication::processEvents();
+        selecting += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        all->click();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = state.range(0);
+    state.counters["select_all_s"] = selecting / state.iterations();
+}
+BENCHMARK(BM_ShowAllAndSelectAll)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Leaving the review page with every contact listed and ticked: each row is marked Selected and
 // the rows the duplicate list does not hold yet are added to it.
 void BM_LeaveReviewAllTicked(benchmark::State& state)
@@ -189,6 +215,21 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     CleanerApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The review page at 1,200,000 contacts, on request: its records take about 14 GB.
+    const char* million = std::getenv("KESTRIN_BENCH_MILLION");
+    if (million && *million && std::string(million) != "0") {
+        constexpr int kMillion = 1200000;
+        auto atMillion = [](const char* name, void (*run)(benchmark::State&), benchmark::TimeUnit unit,
+                            int iterations) {
+            auto* b = benchmark::RegisterBenchmark(name, run)->Arg(kMillion)->Unit(unit);
+            if (iterations > 0)
+                b->Iterations(iterations);
+        };
+        atMillion("BM_EnterReviewScanAndFill", BM_EnterReviewScanAndFill, benchmark::kMillisecond, 3);
+        atMillion("BM_ScrollAllContacts", BM_ScrollAllContacts, benchmark::kMicrosecond, 0);
+        atMillion("BM_ShowAllAndSelectAll", BM_ShowAllAndSelectAll, benchmark::kMillisecond, 3);
+        atMillion("BM_LeaveReviewAllTicked", BM_LeaveReviewAllTicked, benchmark::kMillisecond, 3);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete fmMain;

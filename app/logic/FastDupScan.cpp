@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -131,7 +132,8 @@ public:
     bool Prepare(Mgr* mgr)
     {
         m_mgr = mgr;
-        const auto count = static_cast<std::size_t>(mgr->GetCount());
+        m_records = mgr->Records();
+        const auto count = m_records.size();
         if (count >= kNone)
             return false;
         m_tableBits = 4;
@@ -225,25 +227,20 @@ private:
         }
     }
 
-    // Takes the next common record from the collection's own walk. Only the list's nodes are read
-    // there, one after the other: this chain of addresses is what the walk waits for, so the other
-    // stages run for earlier records while it does.
-    void Chase(std::size_t i)
+    // Takes the next common record from the collection's array of records and asks for the line
+    // that holds its Outlook item record's address.
+    void Take(std::size_t i)
     {
-        CommRec* comm = i == 0 ? m_mgr->GetFirst() : m_mgr->GetNext();
-        if (!comm) {
-            m_walked = i;
-            return;
-        }
+        CommRec* comm = m_records[i];
         m_entries[i] = comm;
         __builtin_prefetch(&comm->SrcData);
     }
 
-    // The walk and the grouping, as a pipeline: record t is chased at step t, reached kAhead steps
-    // later, hashed after kAhead more, its likely group peeked at after kAhead more and grouped
-    // after kAhead more. The walk ends at the first common record without an Outlook item record;
-    // the collection's cursor is put back there, where the reference walk leaves it, since the
-    // chase has gone on beyond it.
+    // The walk and the grouping, as a pipeline over the collection's records in order: record t
+    // is taken at step t, reached kAhead steps later, hashed after kAhead more, its likely group
+    // peeked at after kAhead more and grouped after kAhead more. The walk ends at the first common
+    // record without an Outlook item record; the collection's cursor is left there, where the
+    // reference walk leaves it, else on the last record.
     void Walk()
     {
         const std::size_t tableSize = std::size_t{1} << m_tableBits;
@@ -251,13 +248,15 @@ private:
             m_table[i] = Slot{kEmptySlot, 0};
         const bool foldCase = !m_criteria.CaseSensitive();
 
-        m_walked = static_cast<std::size_t>(m_mgr->GetCount());
+        m_walked = m_records.size();
+        bool ended = false;
         for (std::size_t t = 0; t < m_walked + 4 * kAhead; ++t) {
             if (t < m_walked)
-                Chase(t);
+                Take(t);
             if (t >= kAhead && t - kAhead < m_walked && !Reach(t - kAhead)) {
                 m_mgr->Seek(Comm(t - kAhead));
                 m_walked = t - kAhead;
+                ended = true;
             }
             if (t >= 2 * kAhead && t - 2 * kAhead < m_walked)
                 Hash(t - 2 * kAhead, foldCase);
@@ -266,6 +265,8 @@ private:
             if (t >= 4 * kAhead && t - 4 * kAhead < m_walked)
                 Insert(t - 4 * kAhead);
         }
+        if (!ended && m_walked > 0)
+            m_mgr->SeekLast();
     }
 
     bool HasDuplicates(std::size_t i) const
@@ -315,6 +316,7 @@ private:
 
     const CriteriaSnapshot<OlRec>& m_criteria;
     Mgr* m_mgr = nullptr;
+    std::span<CommRec* const> m_records;
     // Per common record in walk order: the common record, then, once reached, its Outlook item record.
     std::unique_ptr<void*[]> m_entries;
     std::unique_ptr<std::uint32_t[]> m_next;

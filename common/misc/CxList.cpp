@@ -81,14 +81,19 @@ void* CxList::GetAt(std::uint32_t index)
 {
     if (index >= m_nCount)
         return nullptr;
-    if (m_pCurr) {
+    if (m_pCurr)
         CX_ASSERT(m_pCurr->nIndex==m_nFindIndex);
-    } else {
-        // The cursor fell off the tail with a removal: start again from the nearer end.
-        bool fromHead = index < m_nCount / 2;
-        m_pCurr = fromHead ? m_pHead : m_pTail;
-        m_nFindIndex = fromHead ? 0 : m_nCount - 1;
-    }
+    // The walk starts from whichever of the head, the cursor and the tail lies nearest (the cursor
+    // may have fallen off the tail with a removal): the node reached is the same, and a jump to the
+    // last record of a long list costs one step.
+    const std::uint32_t fromHead = index;
+    const std::uint32_t fromTail = m_nCount - 1 - index;
+    const std::uint32_t fromCursor =
+        !m_pCurr ? UINT32_MAX : index > m_nFindIndex ? index - m_nFindIndex : m_nFindIndex - index;
+    if (fromHead < fromCursor && fromHead <= fromTail)
+        m_pCurr = m_pHead;
+    else if (fromTail < fromCursor)
+        m_pCurr = m_pTail;
     while (m_pCurr->nIndex < index)
         m_pCurr = m_pCurr->pNext;
     while (m_pCurr->nIndex > index)

@@ -2,13 +2,16 @@
 
 #include "platform/posix/FileReplace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 FileIdentity IdentityOf(const struct stat& st)
@@ -403,4 +406,42 @@ int FileOps::OpenJournal(const std::string& path, std::string_view magic, std::s
         *lead = std::string(magic) + "\n";
     }
     return fd;
+}
+
+void FileOps::AskAhead(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    // A first byte that can be had without waiting for the disk says the files are in memory
+    // already, as they are on every read but the first: then nothing more is asked.
+    {
+        const int fd = ::open(paths.front().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return;
+        char byte;
+        iovec buffer{&byte, 1};
+        const ssize_t got = ::preadv2(fd, &buffer, 1, 0, RWF_NOWAIT);
+        const bool inMemory = got >= 0 || errno != EAGAIN;
+        ::close(fd);
+        if (inMemory)
+            return;
+    }
+    std::vector<std::pair<std::uint64_t, int>> opened; // inode, descriptor
+    opened.reserve(paths.size());
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        opened.emplace_back(std::uint64_t(st.st_ino), fd);
+    }
+    std::sort(opened.begin(), opened.end());
+    for (const auto& [inode, fd] : opened)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    for (const auto& [inode, fd] : opened)
+        ::close(fd);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FileIdentity
 {
@@ -31,6 +32,11 @@ public:
                          QString* problem);
     // The identity of the file now; false when it is gone or not a regular file.
     static bool Identify(const std::string& path, FileIdentity* identity);
+    // Asks the system to bring files into memory ahead of their reads, all at once and in the
+    // order their contents lie on the disk (their inode numbers), when the first of them is not
+    // in memory yet: on a cold cache many reads are then under way together, in one sweep. Files
+    // that cannot be opened are passed over; nothing is read here.
+    static void AskAhead(const std::vector<std::string>& paths);
     // Reads `length` bytes at `offset`; false when the file is shorter or unreadable.
     static bool ReadRange(const std::string& path, std::int64_t offset, std::size_t length, std::string* out);
 

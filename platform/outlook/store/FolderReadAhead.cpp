@@ -1,9 +1,11 @@
 #include "platform/outlook/store/FolderReadAhead.h"
 
 #include "platform/outlook/base/StandinLog.h"
+#include "platform/outlook/store/FileOps.h"
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 namespace {
 std::atomic<int> g_threads{-1};
@@ -14,6 +16,9 @@ constexpr std::size_t kWindowFiles = 256;
 constexpr std::size_t kWindowItems = 4096;
 // Beyond a few workers the walk's own thread is the limit.
 constexpr unsigned kMostWorkers = 4;
+// The files are asked of the system this many at a time, a batch ahead of the workers
+// (FileOps::AskAhead): on a cold cache the workers would otherwise wait for one small read each.
+constexpr std::size_t kAskAheadFiles = 128;
 
 std::size_t WorkerCount(std::size_t files)
 {
@@ -75,6 +80,12 @@ void FolderReadAhead::Work()
         const std::size_t index = m_claimed++;
         lock.unlock();
 
+        if (index % kAskAheadFiles == 0) {
+            // The first batch when the walk starts, then always the one after the worker's own.
+            AskAhead(index == 0 ? 0 : index + kAskAheadFiles);
+            if (index == 0)
+                AskAhead(kAskAheadFiles);
+        }
         const StoreFolder::ItemFileEntry& entry = m_files[index];
         Slot slot;
         slot.result.file = StoreFile::OpenDetached(entry.path, entry.kind);
@@ -121,6 +132,14 @@ FolderReadAhead::FileItems FolderReadAhead::TakeNext()
         return std::move(slot.result);
     }
     return ReadHere(index);
+}
+
+void FolderReadAhead::AskAhead(std::size_t first) const
+{
+    std::vector<std::string> paths;
+    for (std::size_t i = first; i < m_files.size() && i < first + kAskAheadFiles; ++i)
+        paths.push_back(m_files[i].path);
+    FileOps::AskAhead(paths);
 }
 
 std::size_t FolderReadAhead::Ready() const

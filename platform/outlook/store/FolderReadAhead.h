@@ -10,6 +10,9 @@
 // when the worker's read may no longer hold: the file changed since, the read failed, or the file
 // has a live object already (items of an earlier read hold it).
 //
+// On a cold cache the workers' reads are asked of the system a batch ahead, in the order the files
+// lie on the disk (FileOps::AskAhead).
+//
 // Without workers (one processor, or a test asking for none) each file is read when taken.
 
 #include "platform/outlook/store/ItemParser.h"
@@ -63,6 +66,8 @@ private:
     void Work();
     // Whether a worker may take on another file, with `slack` of the window to spare (under m_lock).
     bool Room(std::size_t slack) const;
+    // Asks the system for the batch of files from `first` on (FileOps::AskAhead).
+    void AskAhead(std::size_t first) const;
     // Reads file `index` on the walk's thread, as if no worker had.
     FileItems ReadHere(std::size_t index);
 

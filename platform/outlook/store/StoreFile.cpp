@@ -9,16 +9,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
 namespace {
-std::map<std::string, std::weak_ptr<StoreFile>>& Registry()
+// Every file whose items are alive has an entry, a million in a large address book: looked up by
+// hash, since a search tree of that size misses the caches at every level of every lookup.
+std::unordered_map<std::string, std::weak_ptr<StoreFile>>& Registry()
 {
-    static std::map<std::string, std::weak_ptr<StoreFile>> files;
+    static std::unordered_map<std::string, std::weak_ptr<StoreFile>> files;
     return files;
 }
 

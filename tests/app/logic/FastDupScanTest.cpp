@@ -1,13 +1,16 @@
 // The fast duplicate scans against the reference scans: on seeded random collections of every kind,
 // under many criteria sets and both case settings, both must leave identical DupMark flags, Owner
-// links, duplicate lists and collection cursors.
+// links, duplicate lists and collection cursors; on a collection too large for the reference scan,
+// the fast scan's outcome is checked against the rules for sampled groups.
 
 #include "app/logic/FastDupScan.h"
 #include "app/logic/Apputil.h"
+#include "app/logic/DupCriteria.h"
 #include "app/logic/DupRules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -459,6 +463,77 @@ TYPED_TEST(FastDupScanTest, MatchesReferenceOnLargeCollections)
             what << TypeParam::name << " size " << size << " criteria 0x" << std::hex << mask;
             EXPECT_GT(this->Compare(what.str()), 0u);
         }
+    }
+}
+
+// A collection too large for the quadratic reference scan, checked against the rules by sampling:
+// each sampled record's group (every record equal to it) is found by comparing it with the whole
+// collection, and the group's pass is replayed as the rules run it. The fast scan must have marked
+// exactly the records the pass marks and listed them together, in the pass's order; every record
+// is walked, and the list holds the marked records, each once.
+TYPED_TEST(FastDupScanTest, MatchesTheRulesOnALargeCollectionBySampling)
+{
+    using Ol = typename TypeParam::Ol;
+    using Comm = typename TypeParam::Comm;
+    constexpr std::size_t kSize = 20000;
+    constexpr int kSamples = 150;
+    Rng rng(0x5eed0005u + TypeParam::criteria.size());
+    this->Build(rng, kSize, kSize + 1);
+    this->SetCriteria(TypeParam::defaults);
+    for (bool caseSensitive : {true, false}) {
+        SCOPED_TRACE(caseSensitive ? "case sensitive" : "ignoring case");
+        g_AppOption.CaseSensitive = caseSensitive;
+        const CriteriaSnapshot<Ol> criteria;
+        this->FillStaleDups();
+        ASSERT_TRUE(TypeParam::Fast());
+
+        std::vector<Ol*> records;
+        for (Comm* c = this->m_mgr.GetFirst(); c; c = this->m_mgr.GetNext()) {
+            EXPECT_EQ(c->SrcData->Owner, c);
+            records.push_back(c->SrcData);
+        }
+        std::unordered_map<const void*, std::size_t> listedAt;
+        for (void* entry = this->m_dups.GetFirst(); entry; entry = this->m_dups.GetNext())
+            EXPECT_TRUE(listedAt.emplace(entry, listedAt.size()).second) << "an entry listed twice";
+        const auto marked = std::count_if(records.begin(), records.end(),
+                                          [](const Ol* rec) { return (rec->Flags & DupMark) != 0; });
+        EXPECT_EQ(static_cast<std::size_t>(marked), listedAt.size());
+
+        std::size_t groupsWithDuplicates = 0;
+        for (int sample = 0; sample < kSamples; ++sample) {
+            Ol* const picked = records[std::uniform_int_distribution<std::size_t>(0, kSize - 1)(rng)];
+            std::vector<Ol*> group;
+            for (Ol* rec : records)
+                if (ReferenceScan<Ol>::Equal(picked, rec, criteria))
+                    group.push_back(rec);
+            if (group.empty()) // a record that equals nothing, not even itself
+                group.push_back(picked);
+            std::vector<Ol*> passMarks;
+            Ol* reference = group.front();
+            for (std::size_t i = 1; i < group.size(); ++i) {
+                Ol* q = group[i];
+                if (IsNewer(reference, q)) {
+                    passMarks.push_back(q);
+                } else {
+                    passMarks.push_back(reference);
+                    reference = q;
+                }
+            }
+            for (const Ol* rec : group)
+                EXPECT_EQ((rec->Flags & DupMark) != 0,
+                          std::find(passMarks.begin(), passMarks.end(), rec) != passMarks.end());
+            if (passMarks.empty())
+                continue;
+            ++groupsWithDuplicates;
+            const auto first = listedAt.find(passMarks.front());
+            ASSERT_NE(first, listedAt.end());
+            for (std::size_t i = 1; i < passMarks.size(); ++i) {
+                const auto at = listedAt.find(passMarks[i]);
+                ASSERT_NE(at, listedAt.end());
+                EXPECT_EQ(at->second, first->second + i);
+            }
+        }
+        EXPECT_GT(groupsWithDuplicates, 0u);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 // A contact as an adapter hands it over: a common record whose SrcData is the adapter's own copy.
@@ -97,6 +98,39 @@ TEST(RecordMgr, SeekContinuesAWalkFromAnyRecord)
     EXPECT_TRUE(mgr.Seek(first));
     EXPECT_EQ(mgr.GetNext(), second);
     EXPECT_FALSE(mgr.Seek(&note));
+}
+
+// The array of records follows the list through every change, and the cursor can be put on the
+// last record for a walk that went over the array.
+TEST(RecordMgr, TheRecordArrayKeepsTheListsOrderAndSeekLastEndsOnTheTail)
+{
+    CommAddrMgr mgr;
+    auto walk = [&mgr] {
+        std::vector<CommAddrRec*> records;
+        for (CommAddrRec* rec = mgr.GetFirst(); rec; rec = mgr.GetNext())
+            records.push_back(rec);
+        return records;
+    };
+    auto array = [&mgr] { return std::vector<CommAddrRec*>(mgr.Records().begin(), mgr.Records().end()); };
+    EXPECT_EQ(mgr.SeekLast(), nullptr);
+    AdapterContact a("A"), b("B"), c("C"), d("D");
+    std::vector<CommAddrRec*> stored;
+    for (AdapterContact* contact : {&a, &b, &c, &d})
+        stored.push_back(mgr.Add(&contact->comm));
+    EXPECT_EQ(array(), walk());
+    EXPECT_EQ(array(), stored);
+
+    mgr.GetFirst();
+    EXPECT_EQ(mgr.SeekLast(), stored[3]);
+    EXPECT_EQ(mgr.GetNext(), nullptr);
+
+    for (CommAddrRec* removed : {stored[1], stored[3], stored[0]}) {
+        ASSERT_EQ(mgr.Remove(removed), 1);
+        EXPECT_EQ(array(), walk());
+    }
+    EXPECT_EQ(mgr.SeekLast(), stored[2]);
+    mgr.Clear();
+    EXPECT_TRUE(mgr.Records().empty());
 }
 
 TEST(RecordMgr, EveryRecordGivesBackItsItemReferenceExactlyOnce)

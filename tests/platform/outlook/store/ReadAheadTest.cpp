@@ -5,12 +5,18 @@
 
 #include "tests/platform/outlook/StoreFixture.h"
 
+#include "platform/outlook/store/FileOps.h"
 #include "platform/outlook/store/FolderReadAhead.h"
 #include "platform/outlook/automation/OutlookItem.h"
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // Every member's value of an item, as the object model gives it, one line each.
@@ -153,4 +159,33 @@ TEST_F(ReadAheadTest, AFileChangedAfterItWasReadAheadReadsAsItStands)
     EXPECT_EQ(names.back(), QStringLiteral("After the change"));
     EXPECT_EQ(names.count(QStringLiteral("Before")), 18);
     EXPECT_TRUE(Reported(QStringLiteral("1005.vcf")));
+}
+
+// Asking for files ahead of their reads opens what lies among them without waiting on it: a FIFO
+// named like an item file, a missing file and a directory are passed over, and the walk reads the
+// folder as before. The first file is put out of memory first, as on a cold cache, so that the
+// files are really asked for.
+TEST_F(ReadAheadTest, AskingAheadOnAColdCachePassesOverWhatIsNoFile)
+{
+    const std::string contacts = Store() + "/Contacts";
+    for (int i = 0; i < 5; ++i)
+        Write("Contacts/" + std::to_string(1000 + i) + ".vcf", VCard(std::to_string(i), "FN:Ann\r\n"));
+    ASSERT_EQ(::mkfifo((contacts + "/1005.vcf").c_str(), 0600), 0);
+    std::filesystem::create_directory(contacts + "/1006.vcf.d");
+    const std::string first = contacts + "/1000.vcf";
+    const int fd = ::open(first.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    char byte;
+    iovec buffer{&byte, 1};
+    const bool cold = ::preadv2(fd, &buffer, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN;
+    ::close(fd);
+    if (!cold)
+        GTEST_SKIP() << "this file system keeps the file in memory";
+
+    FileOps::AskAhead({first, contacts + "/1005.vcf", contacts + "/missing.vcf", contacts + "/1006.vcf.d",
+                       contacts + "/1004.vcf"});
+    FolderReadAhead::SetThreads(2);
+    EXPECT_EQ(Items(Folder(10)).size(), 5u);
 }
