@@ -179,7 +179,7 @@ long CountLineStarts(const std::string& path, const std::vector<std::string_view
     std::size_t longest = 0;
     for (std::string_view marker : markers)
         longest = std::max(longest, marker.size());
-    constexpr std::size_t kChunk = 1 << 20;
+    constexpr std::size_t kChunk = FileFolder::kScanChunk;
     std::vector<char> buffer(kChunk + longest);
     const auto matches = [&](const char* line, std::size_t left) {
         for (std::string_view marker : markers)

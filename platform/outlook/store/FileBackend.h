@@ -53,6 +53,7 @@ public:
     // deletions make the count differ from the walk's: it serves estimates only.
     long ItemCount() override;
     static constexpr long long kOneItemBytes = 64 * 1024;
+    static constexpr std::size_t kScanChunk = 1 << 20; // a larger file is read in chunks of this size
 
 private:
     std::shared_ptr<PimStore> m_store;

@@ -97,6 +97,46 @@ TEST_P(ItemCountTest, CountEqualsTheItemsTheWalkGives)
     EXPECT_EQ(std::size_t(count.lVal), walked);
 }
 
+// A file scanned in chunks counts the same wherever a chunk ends: at a line start, inside a BEGIN
+// line's marker, just after it, or inside a long line.
+class ChunkEndTest : public StoreFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ChunkEndTest, CountEqualsTheItemsTheWalkGives)
+{
+    // The BEGIN line of item "x" starts GetParam() bytes before the first chunk ends (after it,
+    // when negative).
+    const std::size_t target = FileFolder::kScanChunk - std::size_t(GetParam());
+    std::string text;
+    for (int i = 0; text.size() + 3000 < target; ++i)
+        text += VCard("b" + std::to_string(i), "FN:Before " + std::to_string(i) + "\r\n" + Padding());
+    const std::string filler = VCard("f", "FN:Filler\r\nNOTE:\r\n");
+    ASSERT_LT(text.size() + filler.size(), target);
+    text += VCard("f", "FN:Filler\r\nNOTE:" + std::string(target - text.size() - filler.size(), 'p') + "\r\n");
+    ASSERT_EQ(text.size(), target);
+    if (target > FileFolder::kScanChunk + 20) {
+        // The next chunk starts inside the filler's line, with text that would count at a line start.
+        const std::string marker = "BEGIN:VCARD";
+        ASSERT_EQ(text.substr(FileFolder::kScanChunk, marker.size()), std::string(marker.size(), 'p'));
+        text.replace(FileFolder::kScanChunk, marker.size(), marker);
+    }
+    text += VCard("x", "FN:At the end of a chunk\r\n");
+    for (int i = 0; i < 50; ++i)
+        text += VCard("a" + std::to_string(i), "FN:After " + std::to_string(i) + "\r\n" + Padding());
+    Write("Contacts/export.vcf", text);
+
+    const DispatchRef folder = Folder(10);
+    VARIANT count;
+    VariantInit(&count);
+    ASSERT_EQ(folder.Object(u"Items").Invoke(u"Count", DISPATCH_PROPERTYGET, {}, &count), S_OK);
+    EXPECT_EQ(std::size_t(count.lVal), Items(folder).size());
+}
+
+// The chunk ends at x's line start (0), inside "BEGIN:VCARD" (5), after it, before its line break
+// (12), and inside the filler's long line (-100), so that the next chunk starts inside a line.
+INSTANTIATE_TEST_SUITE_P(Offsets, ChunkEndTest, ::testing::Values(0, 5, 12, -100));
+
 INSTANTIATE_TEST_SUITE_P(Folders, ItemCountTest,
                          ::testing::Values(CountCase{"Contacts", 10, ""},
                                            CountCase{"ContactsSubFolder", 10, "Imported"},
