@@ -79,7 +79,8 @@ protected:
         return object;
     }
 
-    // A collection over `objects`; a null entry answers with a number, which ends the walk.
+    // A collection over `objects`, with Outlook's "Count" of them; a null entry answers with a
+    // number, which ends the walk.
     static DispatchObject* MakeCollection(std::vector<IDispatch*> objects)
     {
         auto* collection = new DispatchObject;
@@ -95,6 +96,8 @@ protected:
             return next(result);
         });
         collection->AddMethod(OLESTR("GetNext"), [next](const DISPPARAMS&, VARIANT* result) { return next(result); });
+        const LONG count = LONG(objects.size());
+        collection->AddProperty(OLESTR("Count"), [count](VARIANT* result) { return VariantSetLong(result, count); });
         return collection;
     }
 

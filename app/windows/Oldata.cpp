@@ -14,6 +14,7 @@
 #include "app/windows/KindPages.h"
 #include "app/windows/Main.h"
 #include "app/windows/Notedetail.h"
+#include "app/windows/ReadingProgress.h"
 #include "app/windows/RecordListModel.h"
 #include "app/windows/RecordTexts.h"
 #include "app/windows/RowKeys.h"
@@ -25,6 +26,7 @@
 #include "common/outlook/OlTask.h"
 #include "resources/Modal.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
@@ -39,16 +41,18 @@ template <class Util> int RecordCount(Util* util)
     return util && util->GetDataMgr() ? util->GetDataMgr()->GetCount() : 0;
 }
 
-// While a kind is read: what the step label says, refreshed as the items come in.
+// While a kind is read: what the step label says, refreshed as the items come in, and since when
+// the kind is read, for the estimate of the time left.
 const char* g_szReading = "";
+QElapsedTimer g_readingTime;
 
-void ShowItemsRead(int itemsRead)
+void ShowItemsRead(int itemsRead, int itemsExpected)
 {
     if (!BusyState::Due())
         return;
     if (fmMain)
-        fmMain->ShowProgress(
-            QStringLiteral("%1 ... %2 read").arg(QString::fromLatin1(g_szReading)).arg(itemsRead));
+        fmMain->ShowProgress(ReadingProgress::Text(QString::fromLatin1(g_szReading), itemsRead, itemsExpected,
+                                                   g_readingTime.elapsed()));
     BusyState::Pump();
 }
 
@@ -123,6 +127,7 @@ bool TfmOLData::UpdateData(bool save)
             fmMain->ShowProgress(QString::fromLatin1(g_szReading) + QStringLiteral(" ..."));
         BusyState::Pump();
         adapter->Clear();
+        g_readingTime.start();
         adapter->Load();
     });
     OlBaseUtil::SetLoadProgress(nullptr);

@@ -77,6 +77,7 @@ bool OlBaseUtil::Load()
 {
     Clear();
     m_nItemsRead = 0;
+    m_nItemsExpected = 0;
     return true;
 }
 
@@ -104,7 +105,14 @@ void OlBaseUtil::ReportItemRead()
 {
     ++m_nItemsRead;
     if (g_loadProgress)
-        g_loadProgress(m_nItemsRead);
+        g_loadProgress(m_nItemsRead, m_nItemsExpected);
+}
+
+void OlBaseUtil::ExpectItems(int itemsExpected)
+{
+    m_nItemsExpected = itemsExpected > 0 ? itemsExpected : 0;
+    if (g_loadProgress)
+        g_loadProgress(m_nItemsRead, m_nItemsExpected);
 }
 
 void OlBaseUtil::Clear() {}

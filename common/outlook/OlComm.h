@@ -35,9 +35,10 @@ public:
     unsigned char IsConnected() const { return m_bConnected; }
     void SetIncludeSubFolders(unsigned char bInclude) { m_bIncludeSubFolders = bInclude; }
 
-    // Called after every item a Load has read, with the number this Load has read so far, so that a
+    // Called after every item a Load has read, with the number this Load has read so far and the
+    // number its folders told it to expect before their items were read (0: unknown), so that a
     // window can show how far a long read has come. Null (the default) reports nothing.
-    using LoadProgress = void (*)(int itemsRead);
+    using LoadProgress = void (*)(int itemsRead, int itemsExpected);
     static void SetLoadProgress(LoadProgress progress);
 
     // Asked between items and between folders: true stops the Load where it is, keeping what was
@@ -53,6 +54,8 @@ public:
 
 protected:
     void ReportItemRead();
+    // What the folders of the current Load told of their items (0: unknown), reported at once.
+    void ExpectItems(int itemsExpected);
 
     CDispCmd* m_pApp;
     CDispCmd* m_pNameSpace;
@@ -72,5 +75,6 @@ private:
     // gives back another instance's use, so a failed adapter going away cannot end the
     // connection under one that still works.
     int m_nUses = 0;
-    int m_nItemsRead = 0; // by the current Load
+    int m_nItemsRead = 0;     // by the current Load
+    int m_nItemsExpected = 0; // by the current Load, as its folders told; 0 unknown
 };

@@ -10,8 +10,11 @@
 #include "common/outlook/OlComm.h"
 #include "common/records/PimRecords.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 template <class Kind> class OlItemUtil : public OlBaseUtil
 {
@@ -109,44 +112,52 @@ public:
 
     DataMgr* GetDataMgr() { return m_pDataMgr; }
 
-    // Reads the items of `folder`, then, when asked, every sub-folder below it, depth first.
+    // Reads the items of `folder`, then, when asked, every sub-folder below it, depth first. The
+    // folders are listed first and their item counts ("Count", an estimate the object model gives
+    // without reading the items) summed, so that the progress knows from the start how many items
+    // to expect; when a folder cannot tell, none is expected.
     bool LoadFolder(IDispatch* folder, bool includeSubFolders)
     {
         if (!folder || !m_pDataMgr)
             return false;
-        CDispCmd folderCmd(folder);
+        std::vector<IDispatch*> folders; // each with a reference of ours
+        folder->AddRef();
+        folders.push_back(folder);
+        if (includeSubFolders)
+            ListSubFolders(folder, &folders);
 
-        // At most 30 characters of the folder's name go into the records.
-        char folderName[32] = "";
-        HRESULT hr = folderCmd.GetString(OLESTR("Name"), folderName, sizeof(folderName) - 1);
-        if (FAILED(hr))
-            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kNameFailedText, hr);
-        else
-            DEBUG_PRINT(DEBUG_MEDIUM, Kind::kNameReadText, folderName);
-
-        IDispatch* items = nullptr;
-        hr = folderCmd.GetDispatch(OLESTR("Items"), &items);
-        if (FAILED(hr) || !items) {
-            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kItemsFailedText, hr);
-            return false;
+        std::vector<IDispatch*> itemsOf(folders.size(), nullptr); // null: Items failed
+        std::vector<HRESULT> itemsFailures(folders.size(), S_OK);
+        long expected = 0;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            CDispCmd folderCmd(folders[i]);
+            itemsFailures[i] = folderCmd.GetDispatch(OLESTR("Items"), &itemsOf[i]);
+            if (FAILED(itemsFailures[i]))
+                itemsOf[i] = nullptr;
+            LONG count = 0;
+            if (expected >= 0 && itemsOf[i] &&
+                SUCCEEDED(CDispCmd(itemsOf[i]).GetLong(OLESTR("Count"), &count)) && count >= 0)
+                expected = std::min<long>(expected + count, INT_MAX);
+            else
+                expected = -1;
         }
-        CDispCmd itemsCmd(items);
-        items->Release();
-        WalkCollection(itemsCmd, [&](IDispatch* item) { AddItem(item, folderName); });
+        ExpectItems(expected > 0 ? int(expected) : 0);
 
-        if (includeSubFolders) {
-            IDispatch* folders = nullptr;
-            hr = folderCmd.GetDispatch(OLESTR("Folders"), &folders);
-            if (SUCCEEDED(hr) && folders) {
-                CDispCmd foldersCmd(folders);
-                folders->Release();
-                WalkCollection(foldersCmd, [&](IDispatch* subFolder) {
-                    LoadFolder(subFolder, includeSubFolders);
-                    subFolder->Release();
-                });
+        bool read = true;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (i > 0 && LoadCancelled())
+                break;
+            if (!ReadFolderItems(folders[i], itemsOf[i], itemsFailures[i]) && i == 0) {
+                read = false;
+                break; // as before: without the top folder's items, no sub-folder is read
             }
         }
-        return true;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (itemsOf[i])
+                itemsOf[i]->Release();
+            folders[i]->Release();
+        }
+        return read;
     }
 
     bool ReadItem(IDispatch* item, OlRec* rec)
@@ -162,6 +173,42 @@ protected:
     explicit OlItemUtil(const char* szProfile) : OlBaseUtil(szProfile) { Init(); }
 
 private:
+    // Appends the sub-folders below `folder`, depth first, each with a reference for the caller.
+    static void ListSubFolders(IDispatch* folder, std::vector<IDispatch*>* folders)
+    {
+        IDispatch* subFolders = nullptr;
+        const HRESULT hr = CDispCmd(folder).GetDispatch(OLESTR("Folders"), &subFolders);
+        if (FAILED(hr) || !subFolders)
+            return;
+        CDispCmd foldersCmd(subFolders);
+        subFolders->Release();
+        WalkCollection(foldersCmd, [&](IDispatch* subFolder) {
+            folders->push_back(subFolder); // the reference passes to the list
+            ListSubFolders(subFolder, folders);
+        });
+    }
+
+    // Walks the items of one folder into record pairs; false when its Items could not be had
+    // (`itemsFailure` tells why).
+    bool ReadFolderItems(IDispatch* folder, IDispatch* items, HRESULT itemsFailure)
+    {
+        CDispCmd folderCmd(folder);
+        // At most 30 characters of the folder's name go into the records.
+        char folderName[32] = "";
+        HRESULT hr = folderCmd.GetString(OLESTR("Name"), folderName, sizeof(folderName) - 1);
+        if (FAILED(hr))
+            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kNameFailedText, hr);
+        else
+            DEBUG_PRINT(DEBUG_MEDIUM, Kind::kNameReadText, folderName);
+        if (!items) {
+            DEBUG_PRINT(DEBUG_CRITICAL, Kind::kItemsFailedText, itemsFailure);
+            return false;
+        }
+        CDispCmd itemsCmd(items);
+        WalkCollection(itemsCmd, [&](IDispatch* item) { AddItem(item, folderName); });
+        return true;
+    }
+
     // Calls "GetFirst", then "GetNext", handing each object to `visit` with the reference the call
     // returned, until a call fails or returns no object, or the Load is cancelled.
     template <class Visit> static void WalkCollection(CDispCmd& collection, Visit visit)

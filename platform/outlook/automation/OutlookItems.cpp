@@ -10,8 +10,10 @@ OutlookItems::OutlookItems(std::shared_ptr<BackendFolder> folder)
 
 const MemberTable& OutlookItems::Members()
 {
-    static const MemberTable table =
-        MemberTable().Method(u"GetFirst", &OutlookItems::GetFirst).Method(u"GetNext", &OutlookItems::GetNext);
+    static const MemberTable table = MemberTable()
+                                         .Method(u"GetFirst", &OutlookItems::GetFirst)
+                                         .Method(u"GetNext", &OutlookItems::GetNext)
+                                         .Property(u"Count", &OutlookItems::GetCount);
     return table;
 }
 
@@ -41,4 +43,12 @@ HRESULT OutlookItems::Next(VARIANT* result)
         return VariantSetDispatch(result, nullptr);
     }
     return VariantAttachDispatch(result, new OutlookItem(std::move(item)));
+}
+
+HRESULT OutlookItems::GetCount(VARIANT* result) const
+{
+    const long count = m_folder->ItemCount();
+    if (count == BackendFolder::UnknownCount)
+        return E_NOTIMPL;
+    return VariantSetLong(result, LONG(count));
 }

@@ -77,6 +77,11 @@ public:
     virtual std::unique_ptr<ItemWalk> Walk() = 0;
     // The folder's sub-folders, listed afresh.
     virtual std::vector<std::shared_ptr<BackendFolder>> SubFolders() = 0;
+    // About how many items a walk of the folder would give, told without parsing them, so that a
+    // client can estimate how long reading the folder takes; UnknownCount when the back end cannot
+    // tell cheaply. An estimate: a walk may give somewhat more or fewer.
+    virtual long ItemCount() { return UnknownCount; }
+    static constexpr long UnknownCount = -1;
 };
 
 // The items of one open profile.

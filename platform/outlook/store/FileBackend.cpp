@@ -7,8 +7,14 @@
 #include "platform/outlook/store/StoreFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Deletions that an earlier run journalled but did not get to cut out of their files (it was
@@ -154,6 +160,81 @@ private:
     ItemClass m_only;
 };
 
+// Whether `line` starts with `marker`, upper-case ASCII, in any case.
+bool StartsWithNoCase(const char* line, std::string_view marker)
+{
+    for (std::size_t i = 0; i < marker.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c != marker[i])
+            return false;
+    }
+    return true;
+}
+
+// How many lines of the file at `path` start with one of `markers`, read in chunks without
+// parsing; 0 when the file cannot be read (the walk reports that).
+long CountLineStarts(const std::string& path, const std::vector<std::string_view>& markers)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t longest = 0;
+    for (std::string_view marker : markers)
+        longest = std::max(longest, marker.size());
+    constexpr std::size_t kChunk = FileFolder::kScanChunk;
+    std::vector<char> buffer(kChunk + longest);
+    const auto matches = [&](const char* line, std::size_t left) {
+        for (std::string_view marker : markers)
+            if (left >= marker.size() && StartsWithNoCase(line, marker))
+                return true;
+        return false;
+    };
+    long count = 0;
+    std::size_t kept = 0; // the start of a line the last chunk cut short, at the buffer's front
+    bool midLine = false; // the buffer starts inside a line
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data() + kept, kChunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (kept > 0 && matches(buffer.data(), kept))
+                ++count;
+            break;
+        }
+        const char* const end = buffer.data() + kept + std::size_t(got);
+        const char* line = buffer.data();
+        kept = 0;
+        if (midLine) {
+            const char* newline = static_cast<const char*>(std::memchr(line, '\n', std::size_t(end - line)));
+            if (!newline)
+                continue;
+            line = newline + 1;
+            midLine = false;
+        }
+        while (line < end) {
+            const std::size_t left = std::size_t(end - line);
+            if (left < longest) {
+                // Too short to tell yet: the next chunk decides.
+                std::memmove(buffer.data(), line, left);
+                kept = left;
+                break;
+            }
+            if (matches(line, left))
+                ++count;
+            const char* newline = static_cast<const char*>(std::memchr(line, '\n', left));
+            if (!newline) {
+                midLine = true;
+                break;
+            }
+            line = newline + 1;
+        }
+    }
+    ::close(fd);
+    return count;
+}
+
 // The calendar folders and the kind of item each shows.
 constexpr std::pair<int, ItemClass> kCalendarFolders[] = {
     {9, ItemClass::Appointment},
@@ -205,6 +286,33 @@ std::unique_ptr<ItemWalk> FileFolder::Walk()
     }
     return std::make_unique<FileItemWalk>(m_store, std::move(files), m_store->InDeletedItems(m_sources.front().Path()),
                                           m_filtered ? &m_only : nullptr);
+}
+
+long FileFolder::ItemCount()
+{
+    static const std::vector<std::string_view> kAll{"BEGIN:VCARD", "BEGIN:VEVENT", "BEGIN:VTODO",
+                                                    "BEGIN:VJOURNAL"};
+    std::vector<std::string_view> markers = kAll;
+    if (m_filtered)
+        markers = {m_only == ItemClass::Appointment ? "BEGIN:VEVENT"
+                   : m_only == ItemClass::Task      ? "BEGIN:VTODO"
+                                                    : "BEGIN:VJOURNAL"};
+    long count = 0;
+    for (std::size_t source = 0; source < m_sources.size(); ++source) {
+        for (const StoreFolder::ItemFileEntry& file : m_sources[source].ItemFilesAhead()) {
+            // A calendar folder shows no vCard's items.
+            if (m_filtered && file.kind != FileKind::Calendar)
+                continue;
+            struct stat st;
+            if (::stat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            if (st.st_size > kOneItemBytes)
+                count += CountLineStarts(file.path, markers);
+            else if (st.st_size > 0 && (!m_filtered || source == 0))
+                ++count;
+        }
+    }
+    return count;
 }
 
 std::vector<std::shared_ptr<BackendFolder>> FileFolder::SubFolders()

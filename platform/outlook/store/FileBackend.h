@@ -45,6 +45,15 @@ public:
     // name order and in order within each file, the folder's own directory first.
     std::unique_ptr<ItemWalk> Walk() override;
     std::vector<std::shared_ptr<BackendFolder>> SubFolders() override;
+    // Counted from the listing the next walk takes, without parsing: a file of up to
+    // kOneItemBytes counts as one item (in a calendar folder, only a .ics file of the folder's own
+    // directory, since the other two's hold the other kinds as a rule); a larger one is scanned
+    // for the BEGIN lines, at line starts, of the components the walk would show. Small files that
+    // hold several items, items of another kind, overrides of recurring events and journalled
+    // deletions make the count differ from the walk's: it serves estimates only.
+    long ItemCount() override;
+    static constexpr long long kOneItemBytes = 64 * 1024;
+    static constexpr std::size_t kScanChunk = 1 << 20; // a larger file is read in chunks of this size
 
 private:
     std::shared_ptr<PimStore> m_store;

@@ -190,16 +190,36 @@ std::vector<StoreFolder> StoreFolder::SubFolders() const
     return folders;
 }
 
-std::vector<StoreFolder::ItemFileEntry> StoreFolder::ItemFiles() const
+std::shared_ptr<const StoreFolder::Listing> StoreFolder::NextItemListing() const
 {
-    const std::shared_ptr<const Listing> listing = TakeListing(true);
+    Reads& reads = *m_reads;
+    if (!reads.current || reads.itemsTaken) {
+        reads.current = std::make_shared<const Listing>(List(m_path));
+        reads.itemsTaken = false;
+        reads.foldersTaken = false;
+    }
+    return reads.current;
+}
+
+std::vector<StoreFolder::ItemFileEntry> StoreFolder::Entries(const Listing& listing) const
+{
     std::vector<ItemFileEntry> files;
-    files.reserve(listing->files.size());
-    for (const std::string& name : listing->files) {
+    files.reserve(listing.files.size());
+    for (const std::string& name : listing.files) {
         FileKind kind;
         ItemFileKind(name, &kind);
         files.push_back(ItemFileEntry{FileOps::Join(m_path, name), kind,
-                                      listing->hidden.count(DeletionJournal::NameFor(name)) > 0});
+                                      listing.hidden.count(DeletionJournal::NameFor(name)) > 0});
     }
     return files;
+}
+
+std::vector<StoreFolder::ItemFileEntry> StoreFolder::ItemFiles() const
+{
+    return Entries(*TakeListing(true));
+}
+
+std::vector<StoreFolder::ItemFileEntry> StoreFolder::ItemFilesAhead() const
+{
+    return Entries(*NextItemListing());
 }

@@ -42,6 +42,9 @@ public:
     QString Name() const;
     std::vector<StoreFolder> SubFolders() const;
     std::vector<ItemFileEntry> ItemFiles() const;
+    // The item files the next walk of items will be given, from the listing it will take (listed
+    // now when there is none): a look ahead of the walk that costs it no second listing.
+    std::vector<ItemFileEntry> ItemFilesAhead() const;
     // The kind of item file a name stands for; false for other files.
     static bool ItemFileKind(const std::string& name, FileKind* kind);
 
@@ -70,6 +73,9 @@ private:
     // The listing for a walk of items (or of sub-folders): the current one when no walk of that
     // kind has had it yet, else a fresh one, which becomes the current one.
     std::shared_ptr<const Listing> TakeListing(bool forItems) const;
+    // The listing the next walk of items will take, taken by none yet.
+    std::shared_ptr<const Listing> NextItemListing() const;
+    std::vector<ItemFileEntry> Entries(const Listing& listing) const;
 
     std::string m_path;
     std::vector<DirectoryId> m_lineage; // this folder and those above it in the walk

@@ -7,6 +7,8 @@
 #include "ScriptedOutlook.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 using OlAdapterTest = ScriptedOutlookTest;
@@ -115,6 +117,35 @@ TEST_F(OlAdapterTest, SubFoldersAreReadDepthFirstOnlyWhenAsked)
     ASSERT_TRUE(adapter.Load());
     EXPECT_EQ(LastNames(adapter), (std::vector<std::string>{"Root", "Work", "Deep", "Family"}));
     EXPECT_EQ(FolderNames(adapter), (std::vector<std::string>{"Contacts", "Work", "Deeper", "Family"}));
+}
+
+// What the progress heard during a Load: (items read, items expected) per call.
+std::vector<std::pair<int, int>> g_progress;
+void RecordProgress(int itemsRead, int itemsExpected)
+{
+    g_progress.emplace_back(itemsRead, itemsExpected);
+}
+
+TEST_F(OlAdapterTest, TheProgressExpectsTheCountOfEveryFolderWalkedBeforeTheFirstItem)
+{
+    auto* deeper = Folder("Deeper", {Contact("Dee", "Deep"), Contact("Don", "Deep")});
+    auto* work = Folder("Work", {Contact("Wim", "Work")}, {deeper});
+    m_defaultFolders[10] = Folder("Contacts", {Contact("Ann", "Root"), Contact("Al", "Root")}, {work});
+    OlBaseUtil::SetLoadProgress(RecordProgress);
+    for (const bool subFolders : {false, true}) {
+        SCOPED_TRACE(subFolders);
+        g_progress.clear();
+        OlAddrUtil adapter;
+        adapter.SetIncludeSubFolders(subFolders ? 1 : 0);
+        ASSERT_TRUE(adapter.Load());
+        const int read = adapter.GetDataMgr()->GetCount();
+        ASSERT_FALSE(g_progress.empty());
+        EXPECT_EQ(g_progress.front().first, 0); // told before the first item is read
+        for (const auto& [itemsRead, itemsExpected] : g_progress)
+            EXPECT_EQ(itemsExpected, read);
+        EXPECT_EQ(g_progress.back().first, read);
+    }
+    OlBaseUtil::SetLoadProgress(nullptr);
 }
 
 TEST_F(OlAdapterTest, DeleteGoesThroughTheRecordsOwnItemInAnyOrder)
