@@ -16,7 +16,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(vcard_store calendar_store settings profiles ole_date dav_answer)
+  targets=(vcard_store calendar_store settings profiles ole_date dav_answer text_scan calendar_zones vcard_mapping
+    icalendar_mapping)
 fi
 jobs=${JOBS:-$(nproc)}
 
@@ -49,15 +50,18 @@ export QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin
 
 seeds_for() {
   case "$1" in
-    vcard_store) find tests/data ../shared/samples/real-clients -name '*.vcf' -o -name '*.vcard' 2>/dev/null ;;
-    calendar_store) find tests/data ../shared/samples/real-clients -name '*.ics' -o -name '*.ical' 2>/dev/null ;;
+    vcard_store | vcard_mapping) find tests/data ../shared/samples/real-clients -name '*.vcf' -o -name '*.vcard' 2>/dev/null ;;
+    calendar_store | calendar_zones | icalendar_mapping) find tests/data ../shared/samples/real-clients -name '*.ics' -o -name '*.ical' 2>/dev/null ;;
+    text_scan) find tests/data ../shared/samples/real-clients -name '*.vcf' -o -name '*.vcard' -o -name '*.ics' \
+      -o -name '*.ical' 2>/dev/null ;;
     *) true ;;
   esac
 }
 dictionary_for() {
   case "$1" in
-    vcard_store) echo tests/fuzz/vcard.dict ;;
-    calendar_store) echo tests/fuzz/icalendar.dict ;;
+    vcard_store | vcard_mapping) echo tests/fuzz/vcard.dict ;;
+    text_scan) echo tests/fuzz/text.dict ;;
+    calendar_store | calendar_zones | icalendar_mapping) echo tests/fuzz/icalendar.dict ;;
     settings | profiles) echo tests/fuzz/ini.dict ;;
     dav_answer) echo tests/fuzz/dav.dict ;;
     *) echo "" ;;
@@ -81,7 +85,7 @@ for target in "${targets[@]}"; do
     -max_len="${FUZZ_MAX_LEN:-8192}" -print_final_stats=1 -artifact_prefix="$artifacts/" \
     ${dictionary:+-dict="$dictionary"} > "$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  summary+=("$(printf '%-16s %12s executions  %s' "$target" "${runs:-?}" "$([ $status -eq 0 ] && echo ok || echo FINDING)")")
+  summary+=("$(printf '%-18s %12s executions  %s' "$target" "${runs:-?}" "$([ $status -eq 0 ] && echo ok || echo FINDING)")")
   if [ $status -ne 0 ]; then
     failed=1
     tail -40 "$log"
