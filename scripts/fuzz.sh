@@ -8,7 +8,8 @@
 # ../shared/samples/real-clients; the working corpus stays in build-fuzz/corpus between runs. An
 # input that crashes, leaks, or takes over a second is copied into the target's regression corpus,
 # tests/data/fuzz/<target>, which the ordinary `make test` replays, and the run fails. At the end
-# a table gives each target's executions.
+# a table gives each target's executions. FUZZ_TIMEOUT sets the seconds an input may take (1): the
+# limit is on the clock, so a run that shares its processor at low priority needs a longer one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -81,7 +82,7 @@ for target in "${targets[@]}"; do
   log="$build/fuzz-$target.log"
   echo "== fuzz_$target for ${seconds}s"
   status=0
-  "$build/bin/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  "$build/bin/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 \
     -max_len="${FUZZ_MAX_LEN:-8192}" -print_final_stats=1 -artifact_prefix="$artifacts/" \
     ${dictionary:+-dict="$dictionary"} > "$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
