@@ -11,6 +11,7 @@
 #include "platform/outlook/format/RawProperties.h"
 #include "platform/outlook/format/TextCharsets.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(wide.size() <= text.size() / 2 * 3);
     } else {
         FUZZ_CHECK(wide == text);
+    }
+
+    // The file offsets of a UTF-16 text's characters: a range of its UTF-8 text between two
+    // characters is the range of the file between their offsets, which reads as that text alone.
+    std::string exact;
+    std::vector<std::uint32_t> offsets;
+    if (TextCharsets::Utf16Offsets(text, &exact, &offsets)) {
+        FUZZ_CHECK(ComponentScanner::IsUtf8(exact) && offsets.size() == exact.size() + 1);
+        FUZZ_CHECK(offsets.front() == 2 && offsets.back() == text.size());
+        FUZZ_CHECK(std::is_sorted(offsets.begin(), offsets.end()));
+        // Where a character starts (or the text ends), the offset moves on.
+        auto boundary = [&](std::size_t i) { return i == 0 || offsets[i - 1] != offsets[i]; };
+        const std::size_t begin = exact.empty() ? 0 : data[0] % exact.size();
+        const std::size_t end = begin + (exact.size() - begin + 1) / 2;
+        if (begin < end && boundary(begin) && boundary(end)) {
+            std::string slice;
+            std::vector<std::uint32_t> sliceOffsets;
+            FUZZ_CHECK(TextCharsets::Utf16Offsets(text.substr(0, 2) + text.substr(offsets[begin], offsets[end] - offsets[begin]),
+                                                  &slice, &sliceOffsets));
+            FUZZ_CHECK(slice == exact.substr(begin, end - begin));
+        }
     }
 
     std::string western;
