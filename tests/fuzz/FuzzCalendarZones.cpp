@@ -5,9 +5,9 @@
 // KCalendarCore's own reading of the zones stays out: it matches a zone it cannot name against
 // the system's zones, reading their files, some milliseconds per zone (the store programs cover
 // it). In its place the input's last byte says what the library found for each zone given to it:
-// nothing, a named zone, a fixed offset, UTC, or a name the system does not have. Besides not crashing, leaking or hanging: each zone reported names
-// a zone given, once; each rewrite names the zones it still needs once, in order, each one
-// given; and a component without a TZID parameter is rewritten to itself.
+// nothing, a named zone, a fixed offset, UTC, or a name the system does not have. Besides not crashing,
+// leaking or hanging: each zone reported names a zone given, once; each rewrite names the zones it still
+// needs once, in order, each one given; and a component without a TZID parameter is rewritten to itself.
 
 #include "FuzzInput.h"
 

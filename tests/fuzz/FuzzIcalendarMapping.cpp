@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzQuietLog();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const Block& block : ComponentScanner::ScanCalendar(text).blocks) {
-        if (block.problem ||
-            (block.kind != BlockKind::Event && block.kind != BlockKind::Todo && block.kind != BlockKind::Journal))
+        if (block.problem || (block.kind != BlockKind::Event && block.kind != BlockKind::Todo &&
+                              block.kind != BlockKind::Journal))
             continue;
         const std::string_view component = text.substr(block.begin, block.end - block.begin);
         if (ParseGuard::RecurrenceProblem(component))

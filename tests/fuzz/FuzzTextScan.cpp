@@ -34,7 +34,8 @@ void CheckProperty(const RawProperty& property)
 
 void Scan(std::string_view text, bool calendar)
 {
-    const ComponentScan scan = calendar ? ComponentScanner::ScanCalendar(text) : ComponentScanner::ScanVCards(text);
+    const ComponentScan scan =
+        calendar ? ComponentScanner::ScanCalendar(text) : ComponentScanner::ScanVCards(text);
     std::size_t after = 0;
     for (const Block& block : scan.blocks) {
         FUZZ_CHECK(block.begin >= after && block.begin < block.end && block.end <= text.size());
@@ -99,8 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (begin < end && boundary(begin) && boundary(end)) {
             std::string slice;
             std::vector<std::uint32_t> sliceOffsets;
-            FUZZ_CHECK(TextCharsets::Utf16Offsets(text.substr(0, 2) + text.substr(offsets[begin], offsets[end] - offsets[begin]),
-                                                  &slice, &sliceOffsets));
+            FUZZ_CHECK(TextCharsets::Utf16Offsets(
+                text.substr(0, 2) + text.substr(offsets[begin], offsets[end] - offsets[begin]), &slice,
+                &sliceOffsets));
             FUZZ_CHECK(slice == exact.substr(begin, end - begin));
         }
     }

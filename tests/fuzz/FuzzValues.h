@@ -5,8 +5,8 @@
 
 #include "FuzzInput.h"
 
-#include "platform/outlook/format/ItemValues.h"
 #include "platform/outlook/base/StandinLog.h"
+#include "platform/outlook/format/ItemValues.h"
 #include "platform/outlook/format/OutlookDate.h"
 #include "platform/outlook/format/OutlookMembers.h"
 #include "platform/win32/OleDate.h"

@@ -163,7 +163,8 @@ bool TextCharsets::FromUtf16(std::string* bytes, bool* broken)
     return true;
 }
 
-bool TextCharsets::Utf16Offsets(std::string_view file, std::string* utf8, std::vector<std::uint32_t>* fileOffsets)
+bool TextCharsets::Utf16Offsets(std::string_view file, std::string* utf8,
+                                std::vector<std::uint32_t>* fileOffsets)
 {
     utf8->clear();
     fileOffsets->clear();

@@ -37,7 +37,8 @@ public:
     // character the byte belongs to, into `fileOffsets`; so that a range of the text is a range of
     // the file. False for any other file, and for UTF-16 that is not well-formed (an unpaired
     // surrogate, an odd length): such text has no exact UTF-8 form.
-    static bool Utf16Offsets(std::string_view file, std::string* utf8, std::vector<std::uint32_t>* fileOffsets);
+    static bool Utf16Offsets(std::string_view file, std::string* utf8,
+                             std::vector<std::uint32_t>* fileOffsets);
     // Bytes of Windows-1252 as UTF-8, appended to `out`.
     static void AppendWindows1252(std::string_view bytes, std::string* out);
 };

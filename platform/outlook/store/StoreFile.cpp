@@ -124,6 +124,7 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
 
     // The journal on disk is looked at afresh for the new content.
     m_journalEntries = 0;
+    m_staleJournal = false;
     if (m_journal)
         m_journal->Close();
     if (!journalListed)
@@ -137,6 +138,7 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
         // next deletion in the file; reading leaves it.
         StandinLog::Report(QStringLiteral("ignored the deletion journal of %1: it does not match the file")
                                .arg(FileOps::Display(m_path)));
+        m_staleJournal = true;
         return;
     }
     if (entries.empty())
@@ -479,6 +481,14 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     }
     m_journalEntries += indexes.size();
     return DeleteOutcome::Done;
+}
+
+void StoreFile::DropStaleJournal()
+{
+    if (!m_staleJournal)
+        return;
+    Journal().Remove();
+    m_staleJournal = false;
 }
 
 bool StoreFile::Compact(QString* problem)

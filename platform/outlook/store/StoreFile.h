@@ -99,6 +99,10 @@ public:
     // Writes pending deletions into the file and drops the journal.
     bool Compact(QString* problem);
     std::size_t PendingDeletions() const { return m_journalEntries; }
+    // Removes a journal that describes another content of the file, as the last Read found it: a
+    // rewrite cut short between writing the file and removing its journal leaves one. It holds
+    // nothing for the file as it is, and every read would report it again.
+    void DropStaleJournal();
     // Whether this process journalled deletions in the file that it has not yet written into it:
     // they are carried out when the file's last item is let go.
     bool DeletingHere() const { return m_journal && m_journal->Written() && m_journalEntries > 0; }
@@ -159,4 +163,5 @@ private:
     // The file's deletion journal, made when first needed: most files never have one.
     std::unique_ptr<DeletionJournal> m_journal;
     std::size_t m_journalEntries = 0; // deletions of the journal that apply to the snapshot
+    bool m_staleJournal = false;      // the journal on disk describes another content
 };

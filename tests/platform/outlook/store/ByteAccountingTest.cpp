@@ -12,18 +12,6 @@ const std::string kBom = "\xEF\xBB\xBF";
 class ByteAccountingTest : public StoreFixture
 {
 protected:
-    // A UTF-8 text as UTF-16, without a byte-order mark.
-    static std::string Utf16(const std::string& utf8, bool little)
-    {
-        std::string bytes;
-        for (const QChar c : QString::fromStdString(utf8)) {
-            const char high = char(c.unicode() >> 8);
-            const char low = char(c.unicode() & 0xFF);
-            bytes += little ? std::string{low, high} : std::string{high, low};
-        }
-        return bytes;
-    }
-
     QStringList Names(int number, const char16_t* member = u"Subject") const
     {
         QStringList names;
@@ -210,11 +198,12 @@ TEST_F(ByteAccountingTest, AUtf16FileWithoutAnExactUtf8FormIsNeverCut)
     // An unpaired surrogate has no UTF-8 form: whatever the reading makes of it, the file's ranges
     // are not its text's, so deleting from it is refused and every byte stays.
     const std::string clean = "\xFF\xFE" + Utf16(VCard("c", "FN:Clean\r\n"), true);
-    const std::string unpaired = Utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u\r\nFN:Half ", true) + std::string("\x00\xD8", 2) +
-                                 Utf16("\r\nEND:VCARD\r\n", true);
+    const std::string unpaired = Utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u\r\nFN:Half ", true) +
+                                 std::string("\x00\xD8", 2) + Utf16("\r\nEND:VCARD\r\n", true);
     Write("Contacts/export.vcf", clean + unpaired);
     EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Clean")}), 0);
-    EXPECT_TRUE(Reported(QStringLiteral("without an exact UTF-8 form"))) << Reports().join('\n').toStdString();
+    EXPECT_TRUE(Reported(QStringLiteral("without an exact UTF-8 form")))
+        << Reports().join('\n').toStdString();
     EXPECT_EQ(Read("Contacts/export.vcf"), clean + unpaired);
     EXPECT_TRUE(FilesIn("Deleted Items").empty());
 }

@@ -43,7 +43,8 @@ const QString kDuplicate = QStringLiteral("duplicate");
 std::string Card(const std::string& uid, const std::string& name, bool duplicate, const char* lineEnd)
 {
     std::string card = "BEGIN:VCARD\nVERSION:3.0\nUID:" + uid + "\nFN:" + name + "\nN:" + name + ";;;;\n" +
-                       (duplicate ? "NOTE:duplicate\n" : "") + "TEL;TYPE=CELL:+49 170 " + uid + "\nEND:VCARD\n";
+                       (duplicate ? "NOTE:duplicate\n" : "") + "TEL;TYPE=CELL:+49 170 " + uid +
+                       "\nEND:VCARD\n";
     std::string text;
     for (const char c : card)
         text += c == '\n' ? std::string(lineEnd) : std::string(1, c);
@@ -52,19 +53,9 @@ std::string Card(const std::string& uid, const std::string& name, bool duplicate
 
 std::string Event(const std::string& uid, const std::string& subject, bool duplicate)
 {
-    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:20240301T100000Z\r\nDTEND:20240301T110000Z\r\nSUMMARY:" +
-           subject + "\r\n" + (duplicate ? "DESCRIPTION:duplicate\r\n" : "") + "END:VEVENT\r\n";
-}
-
-// UTF-8 text as UTF-16LE, after its byte-order mark.
-std::string Utf16Le(const std::string& utf8)
-{
-    std::string bytes = "\xFF\xFE";
-    for (const QChar c : QString::fromStdString(utf8)) {
-        bytes += char(c.unicode() & 0xFF);
-        bytes += char(c.unicode() >> 8);
-    }
-    return bytes;
+    return "BEGIN:VEVENT\r\nUID:" + uid +
+           "\r\nDTSTART:20240301T100000Z\r\nDTEND:20240301T110000Z\r\nSUMMARY:" + subject + "\r\n" +
+           (duplicate ? "DESCRIPTION:duplicate\r\n" : "") + "END:VEVENT\r\n";
 }
 
 // The store's files as bytes: every file outside Deleted Items by its path, Deleted Items by
@@ -101,7 +92,7 @@ protected:
             wide += Card("w" + std::to_string(i), "Zoë " + std::to_string(i / 2), i % 2 == 1, "\r\n");
         Write("Contacts/export-lf.vcf", lf);
         Write("Contacts/export-crlf.vcf", crlf);
-        Write("Contacts/export-utf16.vcf", Utf16Le(wide));
+        Write("Contacts/export-utf16.vcf", "\xFF\xFE" + Utf16(wide, true));
         for (int i = 0; i < 8; ++i)
             Write("Contacts/v" + std::to_string(i) + ".vcf",
                   Card("v" + std::to_string(i), "Vera " + std::to_string(i / 2), i % 2 == 1, "\r\n"));
@@ -113,10 +104,7 @@ protected:
     }
 
     // The duplicate that each full run finds besides what is left of the set.
-    void AddFreshDuplicate() const
-    {
-        Write("Contacts/fresh.vcf", Card("fresh", "Vera 0", true, "\r\n"));
-    }
+    void AddFreshDuplicate() const { Write("Contacts/fresh.vcf", Card("fresh", "Vera 0", true, "\r\n")); }
 
     // In a child process: one cleaning run, deleting every duplicate of Contacts and Calendar.
     pid_t StartCleaning() const
@@ -155,7 +143,8 @@ protected:
         const std::string root = Store() + "/";
         // While a child runs, files come and go under the walk: one that went is not counted.
         std::error_code error;
-        for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+        for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end;
+             entry.increment(error)) {
             std::error_code gone;
             if (!entry->is_regular_file(gone))
                 continue;
@@ -213,7 +202,8 @@ TEST_F(CleaningTrialTest, AfterAKillAtAnyMomentAndOneMoreRunTheFilesAreThoseOfAn
     LayOut();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(RanToTheEnd(StartCleaning()));
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     AddFreshDuplicate();
     ASSERT_TRUE(RanToTheEnd(StartCleaning()));
     const DiskState uninterrupted = State();
@@ -267,6 +257,6 @@ TEST_F(CleaningTrialTest, AfterAKillAtAnyMomentAndOneMoreRunTheFilesAreThoseOfAn
     }
     // How many kills came in the middle of the work, and what hidden files of cut-short writes
     // they left (no item, no reader sees them).
-    std::cout << kKills << " kills, " << hitMidRun << " in the middle of the deletions, " << leftoverTemporaries
-              << " hidden temporary files left by them\n";
+    std::cout << kKills << " kills, " << hitMidRun << " in the middle of the deletions, "
+              << leftoverTemporaries << " hidden temporary files left by them\n";
 }

@@ -299,3 +299,43 @@ TEST_F(InterruptedRunTest, TheNextRunThatDeletesAnythingFinishesTheJournal)
     EXPECT_EQ(FilesIn("Deleted Items").size(), 4u);
     EXPECT_EQ(FilesIn("Contacts"), std::vector<std::string>{"export.vcf"});
 }
+
+// A run killed inside the rewrite of a multi-item file, after the file was written but before its
+// journal went: the journal describes the old content, readers ignore it (and say so each time),
+// and no later run deletes in that file. The next run's first deletion anywhere removes it.
+TEST_F(InterruptedRunTest, AJournalLeftBehindAFinishedRewriteGoesWithTheNextRunsFirstDeletion)
+{
+    const std::string ann = VCard("ann", "FN:Ann\r\n");
+    const std::string bob = VCard("bob", "FN:Bob\r\n");
+    Write("Contacts/export.vcf", ann + bob);
+    Write("Contacts/dora.vcf", VCard("dora", "FN:Dora\r\n"));
+    fs::create_directories(Store() + "/Deleted Items");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StandinLog::SetSink([](const QString&) {});
+        const std::vector<DispatchRef> contacts = Items(Folder(10));
+        for (const DispatchRef& item : contacts)
+            if (item.Text(u"Subject") == QLatin1String("Ann"))
+                item.CallMethod(u"Delete");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    // The rewrite as the killed run wrote it; its journal stayed.
+    Write("Contacts/export.vcf", bob);
+
+    for (const DispatchRef& item : Items(Folder(10))) {
+        if (item.Text(u"Subject") == QLatin1String("Dora")) {
+            EXPECT_EQ(item.CallMethod(u"Delete"), S_OK);
+        }
+    }
+
+    EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    EXPECT_EQ(Read("Contacts/export.vcf"), bob);
+    ClearReports();
+    EXPECT_EQ(Subjects(10), QStringList{QStringLiteral("Bob")});
+    EXPECT_FALSE(Reported(QStringLiteral("does not match"))) << Reports().join('\n').toStdString();
+}
