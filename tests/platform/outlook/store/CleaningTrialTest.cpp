@@ -3,7 +3,8 @@
 // run deletes what is left. The files on disk, read as bytes, must then be exactly those an
 // uninterrupted run leaves: every item file the same, Deleted Items the same contents (under
 // whatever names), no deletion journal left. So no item is both in its file and in Deleted
-// Items, and none is lost, whatever moment the kill hit.
+// Items, and none is lost, whatever moment the kill hit. Hidden temporary files of writes that a
+// kill cut short hold no item any reader sees: they are counted, not compared.
 //
 // The store mixes what real exports hold: multi-item files with LF and with CR LF line ends, one
 // with a UTF-8 byte-order mark, a UTF-16 export, a calendar file, and one-item vdir files.
