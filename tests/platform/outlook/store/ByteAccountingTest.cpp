@@ -193,6 +193,27 @@ TEST_F(ByteAccountingTest, DeletingFromAUtf16FileCutsExactlyTheItemsOwnBytes)
     }
 }
 
+TEST_F(ByteAccountingTest, DeletingFromAUtf16CalendarKeepsItsFrameAndZones)
+{
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string gone = "BEGIN:VEVENT\r\nUID:g\r\nDTSTART;TZID=Europe/Berlin:20240301T100000\r\n"
+                             "SUMMARY:Tr\xC3\xA4ger\r\nEND:VEVENT\r\n";
+    const std::string kept = "BEGIN:VEVENT\r\nUID:k\r\nDTSTART;TZID=Europe/Berlin:20240301T110000\r\n"
+                             "SUMMARY:Kept\r\nEND:VEVENT\r\n";
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "UTF-16LE" : "UTF-16BE");
+        const std::string mark = little ? "\xFF\xFE" : "\xFE\xFF";
+        Write("Calendar/export.ics", mark + Utf16(Calendar(zone + gone + kept), little));
+        EXPECT_EQ(DeleteNamed(9, {QStringLiteral("Träger")}), 1);
+        EXPECT_EQ(Read("Calendar/export.ics"), mark + Utf16(Calendar(zone + kept), little));
+        EXPECT_EQ(Read("Deleted Items/g.ics"), Calendar(zone + gone));
+        EXPECT_EQ(Names(9), QStringList{QStringLiteral("Kept")});
+        ::unlink((Store() + "/Deleted Items/g.ics").c_str());
+    }
+}
+
 TEST_F(ByteAccountingTest, AUtf16FileWithoutAnExactUtf8FormIsNeverCut)
 {
     // An unpaired surrogate has no UTF-8 form: whatever the reading makes of it, the file's ranges
