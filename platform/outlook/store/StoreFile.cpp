@@ -537,19 +537,15 @@ bool StoreFile::Compact(QString* problem)
         m_utf16Mark.empty()
             ? withoutRemoved(content, [](std::size_t offset) { return offset; })
             : withoutRemoved(raw, [this](std::size_t offset) { return std::size_t(m_fileOffsets[offset]); });
+    // The survivors without a time of their own take the file's as LastModificationTime: the
+    // rewrite keeps it (from the moment the new content takes the name, so a crash cannot give it
+    // the rewrite's time), so that removing their neighbours does not make them newer. A new
+    // inode and size still tell every reader that the file changed.
     const bool itemsLeft = !OnlyLayoutBesides({});
-    const bool ok =
-        itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
+    const bool ok = itemsLeft ? FileOps::Replace(m_path, rewritten, problem, &m_identity.mtimeNs)
+                              : FileOps::Remove(m_path, problem);
     if (!ok)
         return false;
-    if (itemsLeft) {
-        // The survivors without a time of their own take the file's as LastModificationTime: the
-        // rewrite keeps it, so that removing their neighbours does not make them newer. A new
-        // inode and size still tell every reader that the file changed.
-        const struct timespec times[2] = {{0, UTIME_OMIT},
-                                          {time_t(m_identity.mtimeNs / 1000000000), long(m_identity.mtimeNs % 1000000000)}};
-        ::utimensat(AT_FDCWD, m_path.c_str(), times, 0);
-    }
     // Only now, with the file rewritten and synced, may the journal go.
     Journal().Remove();
     m_journalEntries = 0;

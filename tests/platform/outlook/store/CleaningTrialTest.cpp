@@ -2,9 +2,10 @@
 // stand-in, as the cleaner does, and is killed with SIGKILL at a random moment; then one more full
 // run deletes what is left. The files on disk, read as bytes, must then be exactly those an
 // uninterrupted run leaves: every item file the same, Deleted Items the same contents (under
-// whatever names), no deletion journal left. So no item is both in its file and in Deleted
-// Items, and none is lost, whatever moment the kill hit. Hidden temporary files of writes that a
-// kill cut short hold no item any reader sees: they are counted, not compared.
+// whatever names), no deletion journal left, and every file's modification time as it was. So no
+// item is both in its file and in Deleted Items, and none is lost, whatever moment the kill hit.
+// Hidden temporary files of writes that a kill cut short hold no item any reader sees: they are
+// counted, not compared.
 //
 // The store mixes what real exports hold: multi-item files with LF and with CR LF line ends, one
 // with a UTF-8 byte-order mark, a UTF-16 export, a calendar file, and one-item vdir files.
@@ -30,6 +31,7 @@
 #include <random>
 #include <set>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +70,9 @@ struct DiskState
     std::multiset<std::string> deleted;
     std::vector<std::string> journals;
     std::size_t leftoverTemporaries = 0; // hidden files of a write a kill cut short
+    // Modification times of the files outside Deleted Items: a rewrite keeps them, since items
+    // without a time of their own take their file's.
+    std::map<std::string, std::int64_t> modified;
 
     bool operator==(const DiskState& other) const
     {
@@ -161,6 +166,10 @@ protected:
                 state.deleted.insert(Bytes(entry->path()));
             } else {
                 state.files[relative] = Bytes(entry->path());
+                struct stat info;
+                if (::stat(entry->path().c_str(), &info) == 0)
+                    state.modified[relative] =
+                        std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
             }
         }
         std::sort(state.journals.begin(), state.journals.end());
@@ -225,6 +234,7 @@ TEST_F(CleaningTrialTest, AfterAKillAtAnyMomentAndOneMoreRunTheFilesAreThoseOfAn
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill) + " of seed " + std::to_string(seed));
         LayOut();
+        const DiskState laidOut = State();
         // Half the kills come at a moment of the run's time, half once a given number of copies
         // has reached Deleted Items (and a moment later), so that some surely hit deletions.
         const auto wait = std::chrono::microseconds(
@@ -255,6 +265,8 @@ TEST_F(CleaningTrialTest, AfterAKillAtAnyMomentAndOneMoreRunTheFilesAreThoseOfAn
         const DiskState after = State();
         leftoverTemporaries += after.leftoverTemporaries;
         EXPECT_TRUE(after == uninterrupted) << Differences(after, uninterrupted);
+        for (const auto& [path, time] : after.modified)
+            EXPECT_EQ(time, laidOut.modified.at(path)) << path;
     }
     // How many kills came in the middle of the work, and what hidden files of cut-short writes
     // they left (no item, no reader sees them).
