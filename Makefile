@@ -38,8 +38,8 @@ run: build
 	@scripts/run-demo.sh $(BUILD_DIR)
 
 # Each fuzz program (tests/fuzz) for FUZZ_SECONDS under clang's libFuzzer with AddressSanitizer and
-# UndefinedBehaviorSanitizer, in build-fuzz; FUZZ_TARGETS picks some. Findings land in the
-# regression corpus that `make test` replays.
+# UndefinedBehaviorSanitizer, in build-fuzz; FUZZ_TARGETS picks some, FUZZ_TIMEOUT the seconds one
+# input may take. Findings land in the regression corpus that `make test` replays.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 fuzz:

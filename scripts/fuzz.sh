@@ -8,7 +8,8 @@
 # ../shared/samples/real-clients; the working corpus stays in build-fuzz/corpus between runs. An
 # input that crashes, leaks, or takes over a second is copied into the target's regression corpus,
 # tests/data/fuzz/<target>, which the ordinary `make test` replays, and the run fails. At the end
-# a table gives each target's executions.
+# a table gives each target's executions. FUZZ_TIMEOUT sets the seconds an input may take (1): the
+# limit is on the clock, so a run that shares its processor at low priority needs a longer one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +17,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(vcard_store calendar_store settings profiles ole_date dav_answer)
+  targets=(vcard_store calendar_store settings profiles ole_date dav_answer text_scan calendar_zones vcard_mapping
+    icalendar_mapping)
 fi
 jobs=${JOBS:-$(nproc)}
 
@@ -49,15 +51,18 @@ export QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin
 
 seeds_for() {
   case "$1" in
-    vcard_store) find tests/data ../shared/samples/real-clients -name '*.vcf' -o -name '*.vcard' 2>/dev/null ;;
-    calendar_store) find tests/data ../shared/samples/real-clients -name '*.ics' -o -name '*.ical' 2>/dev/null ;;
+    vcard_store | vcard_mapping) find tests/data ../shared/samples/real-clients -name '*.vcf' -o -name '*.vcard' 2>/dev/null ;;
+    calendar_store | calendar_zones | icalendar_mapping) find tests/data ../shared/samples/real-clients -name '*.ics' -o -name '*.ical' 2>/dev/null ;;
+    text_scan) find tests/data ../shared/samples/real-clients -name '*.vcf' -o -name '*.vcard' -o -name '*.ics' \
+      -o -name '*.ical' 2>/dev/null ;;
     *) true ;;
   esac
 }
 dictionary_for() {
   case "$1" in
-    vcard_store) echo tests/fuzz/vcard.dict ;;
-    calendar_store) echo tests/fuzz/icalendar.dict ;;
+    vcard_store | vcard_mapping) echo tests/fuzz/vcard.dict ;;
+    text_scan) echo tests/fuzz/text.dict ;;
+    calendar_store | calendar_zones | icalendar_mapping) echo tests/fuzz/icalendar.dict ;;
     settings | profiles) echo tests/fuzz/ini.dict ;;
     dav_answer) echo tests/fuzz/dav.dict ;;
     *) echo "" ;;
@@ -77,11 +82,11 @@ for target in "${targets[@]}"; do
   log="$build/fuzz-$target.log"
   echo "== fuzz_$target for ${seconds}s"
   status=0
-  "$build/bin/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  "$build/bin/fuzz_$target" "$corpus" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1}" -rss_limit_mb=2048 \
     -max_len="${FUZZ_MAX_LEN:-8192}" -print_final_stats=1 -artifact_prefix="$artifacts/" \
     ${dictionary:+-dict="$dictionary"} > "$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  summary+=("$(printf '%-16s %12s executions  %s' "$target" "${runs:-?}" "$([ $status -eq 0 ] && echo ok || echo FINDING)")")
+  summary+=("$(printf '%-18s %12s executions  %s' "$target" "${runs:-?}" "$([ $status -eq 0 ] && echo ok || echo FINDING)")")
   if [ $status -ne 0 ]; then
     failed=1
     tail -40 "$log"

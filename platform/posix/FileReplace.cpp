@@ -54,7 +54,8 @@ int SyncFolder(const std::string& folder)
     return result;
 }
 
-int ReplaceFileContent(const std::string& path, std::string_view data, unsigned newFileMode)
+int ReplaceFileContent(const std::string& path, std::string_view data, unsigned newFileMode,
+                       const std::int64_t* modifiedNs)
 {
     const std::string target = FollowFileLinks(path);
     const std::string folder = FolderOf(target);
@@ -67,7 +68,19 @@ int ReplaceFileContent(const std::string& path, std::string_view data, unsigned 
     if (fd < 0)
         return errno;
     // The mode is set on the open file, past the umask, before any content is in it.
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data);
+    if (ok && modifiedNs) {
+        std::int64_t seconds = *modifiedNs / 1000000000;
+        std::int64_t nanoseconds = *modifiedNs % 1000000000;
+        if (nanoseconds < 0) {
+            nanoseconds += 1000000000;
+            --seconds;
+        }
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(nanoseconds)}};
+        // A time the file system cannot hold leaves the write's own: the content matters more.
+        ::futimens(fd, times);
+    }
+    ok = ok && ::fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

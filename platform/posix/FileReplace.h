@@ -7,6 +7,7 @@
 // Symbolic links follow one rule throughout the project: a link stays a link, and what is read,
 // replaced, moved or removed is the file it names.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,13 @@
 std::string FollowFileLinks(const std::string& path);
 
 // Replaces the content of the file `path` names (see FollowFileLinks) with `data`. An existing
-// file keeps its permissions; a new one gets `newFileMode`. The temporary file is a hidden name
-// in the same folder and is gone again whatever happens. Returns 0, or the errno of the failure,
-// with the file unchanged unless only the final folder sync failed.
-int ReplaceFileContent(const std::string& path, std::string_view data, unsigned newFileMode = 0600);
+// file keeps its permissions; a new one gets `newFileMode`. With `modifiedNs` (nanoseconds since
+// the epoch) the new content carries that modification time from the moment it takes the name,
+// so that no crash can leave it with the time of the write (where the file system holds it). The temporary
+// file is a hidden name in the same folder and is gone again whatever happens. Returns 0, or the errno of the
+// failure, with the file unchanged unless only the final folder sync failed.
+int ReplaceFileContent(const std::string& path, std::string_view data, unsigned newFileMode = 0600,
+                       const std::int64_t* modifiedNs = nullptr);
 
 // Syncs a folder, so that the names it holds are on disk. 0, or the errno of the failure.
 int SyncFolder(const std::string& folder);

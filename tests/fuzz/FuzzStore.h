@@ -6,24 +6,15 @@
 // inside the text, each item names blocks of the file, and every date is a date or Outlook's "no
 // date".
 
-#include "FuzzInput.h"
+#include "FuzzValues.h"
 
 #include "platform/outlook/store/ItemParser.h"
-#include "platform/outlook/format/OutlookDate.h"
-#include "platform/outlook/base/StandinLog.h"
-#include "platform/win32/OleDate.h"
 
 #include <vector>
 
 inline void FuzzStoreFile(FileKind kind, const std::uint8_t* data, std::size_t size)
 {
-    // The diagnostic lines of bad input are the normal case here.
-    static const bool quiet = [] {
-        StandinLog::SetSink([](const QString&) {});
-        return true;
-    }();
-    (void)quiet;
-
+    FuzzQuietLog();
     const std::string content(reinterpret_cast<const char*>(data), size);
     const std::shared_ptr<StoreFile> file = StoreFile::FromText(
         kind == FileKind::VCard ? "fuzz.vcf" : "fuzz.ics", kind, content, StoreFile::NoTime);
@@ -40,23 +31,6 @@ inline void FuzzStoreFile(FileKind kind, const std::uint8_t* data, std::size_t s
         FUZZ_CHECK(!item.blocks.empty());
         for (const BlockRef& ref : item.blocks)
             FUZZ_CHECK(ref.offset >= 0 && std::size_t(ref.offset) + ref.length <= content.size());
-        for (std::size_t i = 0; i < OutlookMembers::Count(); ++i) {
-            const MemberId id = MemberId(i);
-            if (!item.values.Has(id))
-                continue;
-            switch (OutlookMembers::Info(id).type) {
-            case MemberType::Text:
-                FUZZ_CHECK(item.values.Text(id).size() <= content.size() * 4 + 64);
-                break;
-            case MemberType::Date: {
-                const double date = item.values.Date(id);
-                SYSTEMTIME fields;
-                FUZZ_CHECK(date == OutlookDate::Missing || VariantTimeToSystemTime(date, &fields));
-                break;
-            }
-            default:
-                break;
-            }
-        }
+        FuzzCheckValues(item.values, content.size());
     }
 }

@@ -105,13 +105,32 @@ std::vector<std::pair<std::size_t, std::size_t>> Parameters(std::string_view lin
 }
 } // namespace
 
+std::vector<QTimeZone> CalendarZones::LibraryProbe(const std::string& calendar, std::size_t count)
+{
+    KCalendarCore::MemoryCalendar::Ptr parsed(new KCalendarCore::MemoryCalendar(QTimeZone::utc()));
+    KCalendarCore::ICalFormat format;
+    std::vector<QTimeZone> resolved(count);
+    if (!format.fromRawString(parsed, QByteArray::fromRawData(calendar.data(), int(calendar.size()))))
+        return resolved;
+    for (const KCalendarCore::Event::Ptr& event : parsed->rawEvents()) {
+        const QString uid = event->uid();
+        if (!uid.startsWith(QLatin1String("zone-probe-")))
+            continue;
+        bool ok = false;
+        const std::size_t index = uid.mid(11).toULongLong(&ok);
+        if (ok && index < resolved.size() && event->dtStart().isValid())
+            resolved[index] = event->dtStart().timeZone();
+    }
+    return resolved;
+}
+
 CalendarZones::CalendarZones(std::vector<std::string_view> zones,
-                             std::vector<std::pair<std::size_t, QString>>* problems)
+                             std::vector<std::pair<std::size_t, QString>>* problems, const Probe& probe)
     : m_zones(std::move(zones)), m_renamed(m_zones.size())
 {
     // One calendar: the zones the library may be given, and one event per zone whose start is
     // in that zone.
-    std::string probe = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
     std::string events;
     std::vector<std::string> names(m_zones.size());
     for (std::size_t i = 0; i < m_zones.size(); ++i) {
@@ -137,32 +156,18 @@ CalendarZones::CalendarZones(std::vector<std::string_view> zones,
             m_plain[names[i]] = plain;
             written = plain;
         }
-        probe.append(Zone(i));
-        if (probe.back() != '\n')
-            probe += "\r\n";
+        calendar.append(Zone(i));
+        if (calendar.back() != '\n')
+            calendar += "\r\n";
         events += "BEGIN:VEVENT\r\nUID:zone-probe-" + std::to_string(i) + "\r\nDTSTART;TZID=" + written +
                   ":20000101T120000\r\nEND:VEVENT\r\n";
     }
     if (events.empty())
         return;
-    probe += events + "END:VCALENDAR\r\n";
+    calendar += events + "END:VCALENDAR\r\n";
 
-    KCalendarCore::MemoryCalendar::Ptr calendar(new KCalendarCore::MemoryCalendar(QTimeZone::utc()));
-    KCalendarCore::ICalFormat format;
-    const bool parsed =
-        format.fromRawString(calendar, QByteArray::fromRawData(probe.data(), int(probe.size())));
-    std::vector<QTimeZone> resolved(m_zones.size());
-    if (parsed) {
-        for (const KCalendarCore::Event::Ptr& event : calendar->rawEvents()) {
-            const QString uid = event->uid();
-            if (!uid.startsWith(QLatin1String("zone-probe-")))
-                continue;
-            bool ok = false;
-            const std::size_t index = uid.mid(11).toULongLong(&ok);
-            if (ok && index < resolved.size() && event->dtStart().isValid())
-                resolved[index] = event->dtStart().timeZone();
-        }
-    }
+    std::vector<QTimeZone> resolved = probe(calendar, m_zones.size());
+    resolved.resize(m_zones.size());
     for (std::size_t i = 0; i < m_zones.size(); ++i) {
         std::string written;
         if (names[i].empty() || !AsParameter(names[i], &written))

@@ -17,7 +17,9 @@
 // are read as the library reads times in an unknown zone.
 
 #include <QString>
+#include <QTimeZone>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,10 +28,16 @@
 class CalendarZones
 {
 public:
+    // What the library makes of a calendar of the zones and one probe event per zone: per zone
+    // index (of `count`), the zone its probe event starts in, invalid where it has none.
+    using Probe = std::function<std::vector<QTimeZone>(const std::string& calendar, std::size_t count)>;
+    static std::vector<QTimeZone> LibraryProbe(const std::string& calendar, std::size_t count);
+
     // `zones`: the calendar's VTIMEZONE components as they stand in the file. Each zone the
-    // library must not be given is reported in `problems`, with its index in `zones`.
-    CalendarZones(std::vector<std::string_view> zones,
-                  std::vector<std::pair<std::size_t, QString>>* problems);
+    // library must not be given is reported in `problems`, with its index in `zones`. `probe`
+    // stands in for the library only where its reading of zones is not what is being tested.
+    CalendarZones(std::vector<std::string_view> zones, std::vector<std::pair<std::size_t, QString>>* problems,
+                  const Probe& probe = LibraryProbe);
 
     // The text of a component of the calendar as it is to be parsed: TZID parameters naming a
     // resolved zone name its system zone instead. The zones it names that stay as they are go

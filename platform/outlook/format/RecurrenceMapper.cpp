@@ -86,6 +86,24 @@ const char* LastOccurrence(const RecurrenceRule& rule, QDateTime* last)
     if (rule.duration() > 0) {
         if (perPeriod * std::min(rule.duration(), 10000) > RecurrenceMapper::EndBudget)
             return tooLong;
+        // A yearly or monthly rule that never occurs (the seventh Thursday of November) makes the
+        // library walk period after period, each a year's or month's dates to work out, up to a
+        // limit of its own (seconds under the sanitizers). Such a rule must occur in its first
+        // periods: eight, or for a rare one (a leap day) four hundred, at most four hundred years,
+        // a whole turn of the calendar. It is asked without its COUNT, since with it the library
+        // would make that walk first.
+        const RecurrenceRule::PeriodType type = rule.recurrenceType();
+        if (type == RecurrenceRule::rYearly || type == RecurrenceRule::rMonthly) {
+            RecurrenceRule endless(rule);
+            endless.setDuration(-1);
+            const QDateTime start = rule.startDt();
+            auto occursWithin = [&](double periods) {
+                const double seconds = std::min(period * periods, 400 * 366 * 86400.0);
+                return !endless.timesInInterval(start, start.addSecs(qint64(seconds))).isEmpty();
+            };
+            if (!occursWithin(8) && !occursWithin(400))
+                return tooLong;
+        }
         *last = rule.endDt();
         return nullptr;
     }

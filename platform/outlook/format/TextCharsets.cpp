@@ -163,6 +163,60 @@ bool TextCharsets::FromUtf16(std::string* bytes, bool* broken)
     return true;
 }
 
+bool TextCharsets::Utf16Offsets(std::string_view file, std::string* utf8,
+                                std::vector<std::uint32_t>* fileOffsets)
+{
+    utf8->clear();
+    fileOffsets->clear();
+    if (file.size() < 2 || file.size() % 2 != 0 || file.size() > UINT32_MAX)
+        return false;
+    const auto first = static_cast<unsigned char>(file[0]);
+    const auto second = static_cast<unsigned char>(file[1]);
+    const bool little = first == 0xFF && second == 0xFE;
+    if (!little && !(first == 0xFE && second == 0xFF))
+        return false;
+    auto unitAt = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(file[i]);
+        const auto b = static_cast<unsigned char>(file[i + 1]);
+        return little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b;
+    };
+    utf8->reserve(file.size());
+    fileOffsets->reserve(file.size());
+    for (std::size_t i = 2; i < file.size();) {
+        unsigned code = unitAt(i);
+        std::size_t units = 1;
+        if (code >= 0xDC00 && code <= 0xDFFF)
+            return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            const unsigned low = i + 4 <= file.size() ? unitAt(i + 2) : 0;
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            units = 2;
+        }
+        const std::size_t before = utf8->size();
+        if (code < 0x80) {
+            utf8->push_back(char(code));
+        } else if (code < 0x800) {
+            utf8->push_back(char(0xC0 | (code >> 6)));
+            utf8->push_back(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            utf8->push_back(char(0xE0 | (code >> 12)));
+            utf8->push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            utf8->push_back(char(0x80 | (code & 0x3F)));
+        } else {
+            utf8->push_back(char(0xF0 | (code >> 18)));
+            utf8->push_back(char(0x80 | ((code >> 12) & 0x3F)));
+            utf8->push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            utf8->push_back(char(0x80 | (code & 0x3F)));
+        }
+        fileOffsets->insert(fileOffsets->end(), utf8->size() - before, std::uint32_t(i));
+        i += 2 * units;
+    }
+    fileOffsets->push_back(std::uint32_t(file.size()));
+    return true;
+}
+
 void TextCharsets::AppendWindows1252(std::string_view bytes, std::string* out)
 {
     // 0x80 to 0x9F; the unassigned five keep their own number.

@@ -16,8 +16,10 @@
 // item unreadable: it is reported and left as content no item owns, never shown with a
 // replacement character that could make it compare equal to another item.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TextCharsets
 {
@@ -30,6 +32,13 @@ public:
     // as UTF-8 without the mark, in place: true. False, and nothing changes, for any other text,
     // or when the bytes after the mark are not UTF-16 (`*broken` is then set).
     static bool FromUtf16(std::string* bytes, bool* broken);
+    // For a file that begins with a UTF-16 byte-order mark: its text as UTF-8 (as FromUtf16 gives
+    // it) into `utf8`, and for each byte of that text, and for its end, the file offset of the
+    // character the byte belongs to, into `fileOffsets`; so that a range of the text is a range of
+    // the file. False for any other file, and for UTF-16 that is not well-formed (an unpaired
+    // surrogate, an odd length): such text has no exact UTF-8 form.
+    static bool Utf16Offsets(std::string_view file, std::string* utf8,
+                             std::vector<std::uint32_t>* fileOffsets);
     // Bytes of Windows-1252 as UTF-8, appended to `out`.
     static void AppendWindows1252(std::string_view bytes, std::string* out);
 };

@@ -21,7 +21,8 @@ namespace {
 // killed between the two) are finished by the first deletion of the next run in the store,
 // whichever file that is in: readers apply such a journal and show its items as gone, so no
 // later run would ever delete in that file again, and the items would stay in the file and in
-// Deleted Items both. Once this has run, the files on disk are as an uninterrupted run left them.
+// Deleted Items both. A journal left by a rewrite killed after writing the file goes too. Once
+// this has run, the files on disk are as an uninterrupted run left them.
 void FinishEarlierDeletions(const PimStore& store)
 {
     namespace fs = std::filesystem;
@@ -48,8 +49,14 @@ void FinishEarlierDeletions(const PimStore& store)
             if (file->DeletingHere())
                 continue;
             std::string content;
-            if (!file->Read(&content, true, &problem) || file->PendingDeletions() == 0)
+            if (!file->Read(&content, true, &problem))
                 continue;
+            if (file->PendingDeletions() == 0) {
+                // A journal of another content: the rewrite it was for was cut short after the
+                // file was written, or another program changed the file since.
+                file->DropStaleJournal();
+                continue;
+            }
             if (!file->Compact(&problem))
                 StandinLog::Report(QStringLiteral("could not finish the deletions of an earlier run in %1: %2")
                                        .arg(FileOps::Display(path), problem));

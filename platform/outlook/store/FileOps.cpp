@@ -270,9 +270,10 @@ std::string FileOps::RealPath(const std::string& path)
     return real;
 }
 
-bool FileOps::Replace(const std::string& path, std::string_view data, QString* problem)
+bool FileOps::Replace(const std::string& path, std::string_view data, QString* problem,
+                      const std::int64_t* modifiedNs)
 {
-    const int error = ReplaceFileContent(path, data, 0600);
+    const int error = ReplaceFileContent(path, data, 0600, modifiedNs);
     if (error != 0) {
         *problem = ErrorText(error);
         return false;

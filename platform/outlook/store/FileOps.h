@@ -62,9 +62,11 @@ public:
     // Syncs the file system that holds `path`.
     static bool SyncFileSystem(const std::string& path);
     // Replaces the file's content atomically (temporary file, sync, rename, directory sync),
-    // keeping its permissions: ReplaceFileContent (platform/win32/FileReplace.h). Through a
-    // symbolic link the file it names is replaced; the link stays.
-    static bool Replace(const std::string& path, std::string_view data, QString* problem);
+    // keeping its permissions, and with `modifiedNs` giving it that modification time:
+    // ReplaceFileContent (platform/posix/FileReplace.h). Through a symbolic link the file it
+    // names is replaced; the link stays.
+    static bool Replace(const std::string& path, std::string_view data, QString* problem,
+                        const std::int64_t* modifiedNs = nullptr);
     // The path with every symbolic link resolved; empty when it cannot be (it does not exist).
     static std::string RealPath(const std::string& path);
     // Moves a file into `directory` under `name` (or a free variant) without replacing anything.

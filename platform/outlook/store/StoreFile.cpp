@@ -125,6 +125,7 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
 
     // The journal on disk is looked at afresh for the new content.
     m_journalEntries = 0;
+    m_staleJournal = false;
     if (m_journal)
         m_journal->Close();
     if (!journalListed)
@@ -138,6 +139,7 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
         // next deletion in the file; reading leaves it.
         StandinLog::Report(QStringLiteral("ignored the deletion journal of %1: it does not match the file")
                                .arg(FileOps::Display(m_path)));
+        m_staleJournal = true;
         return;
     }
     if (entries.empty())
@@ -165,19 +167,50 @@ void StoreFile::Adopt(const std::string& content, const FileIdentity& identity, 
     }
 }
 
+bool StoreFile::Decode(std::string* content, std::string* raw, QString* problem)
+{
+    std::string exact;
+    std::vector<std::uint32_t> offsets;
+    const bool cuttable = TextCharsets::Utf16Offsets(*content, &exact, &offsets);
+    const std::string mark = content->substr(0, 2);
+    if (cuttable && raw)
+        *raw = *content;
+    bool broken = false;
+    if (!TextCharsets::FromUtf16(content, &broken)) {
+        m_utf16Mark.clear();
+        m_fileOffsets.clear();
+        if (broken)
+            *problem = QStringLiteral("not UTF-16 text after its UTF-16 byte-order mark");
+        return !broken;
+    }
+    // The ranges of the text are those of the file only where the text is exactly the file's.
+    m_utf16Mark = mark;
+    m_fileOffsets.clear();
+    if (cuttable && exact == *content)
+        m_fileOffsets = std::move(offsets);
+    return true;
+}
+
+bool StoreFile::ReadComponent(const Block& block, std::string* text) const
+{
+    if (m_utf16Mark.empty())
+        return FileOps::ReadRange(m_path, std::int64_t(block.begin), block.end - block.begin, text);
+    if (block.end >= m_fileOffsets.size())
+        return false;
+    const std::uint32_t begin = m_fileOffsets[block.begin];
+    std::string bytes;
+    if (!FileOps::ReadRange(m_path, begin, m_fileOffsets[block.end] - begin, &bytes))
+        return false;
+    *text = m_utf16Mark + bytes;
+    bool broken = false;
+    return TextCharsets::FromUtf16(text, &broken);
+}
+
 bool StoreFile::Read(std::string* content, bool journalListed, QString* problem)
 {
     FileIdentity identity;
-    if (!FileOps::ReadFile(m_path, content, &identity, problem))
+    if (!FileOps::ReadFile(m_path, content, &identity, problem) || !Decode(content, nullptr, problem))
         return false;
-    // A UTF-16 file is read as its UTF-8 text; its byte ranges are those of that text, so it is
-    // never cut (Delete refuses), and every byte of it stays.
-    bool broken = false;
-    m_utf16 = TextCharsets::FromUtf16(content, &broken);
-    if (broken) {
-        *problem = QStringLiteral("not UTF-16 text after its UTF-16 byte-order mark");
-        return false;
-    }
     const bool unchanged =
         m_known && !m_gone && identity == m_identity && ContentHash::Of(*content) == m_contentHash;
     if (unchanged)
@@ -206,7 +239,7 @@ bool StoreFile::Refresh(QString* problem)
         return true;
     std::string content;
     FileIdentity identity;
-    if (!FileOps::ReadFile(m_path, &content, &identity, problem))
+    if (!FileOps::ReadFile(m_path, &content, &identity, problem) || !Decode(&content, nullptr, problem))
         return false;
     Adopt(content, identity, true);
     return true;
@@ -378,10 +411,6 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
         *problem = QStringLiteral("the item has no stored form");
         return DeleteOutcome::Stale;
     }
-    if (m_utf16) {
-        *problem = QStringLiteral("its file is UTF-16 text, which the stand-in does not rewrite");
-        return DeleteOutcome::Failed;
-    }
     std::vector<int> indexes;
     std::vector<std::string> bytes;
     // Find the item's components and check that they hold what was read; a file changed behind
@@ -391,6 +420,11 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
             m_known = false;
         if (!Refresh(problem))
             return m_gone ? DeleteOutcome::Stale : DeleteOutcome::Failed;
+        if (!m_utf16Mark.empty() && m_fileOffsets.empty()) {
+            *problem = QStringLiteral("its file is UTF-16 text without an exact UTF-8 form, which the "
+                                      "stand-in does not rewrite");
+            return DeleteOutcome::Failed;
+        }
         indexes.clear();
         bytes.clear();
         bool intact = true;
@@ -402,8 +436,7 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
             }
             const Block& block = m_blocks[std::size_t(index)].block;
             std::string text;
-            if (!FileOps::ReadRange(m_path, std::int64_t(block.begin), block.end - block.begin, &text) ||
-                ContentHash::Of(text) != ref.hash) {
+            if (!ReadComponent(block, &text) || ContentHash::Of(text) != ref.hash) {
                 intact = false;
                 break;
             }
@@ -459,13 +492,22 @@ DeleteOutcome StoreFile::Delete(std::vector<BlockRef>* blocks, const std::string
     return DeleteOutcome::Done;
 }
 
+void StoreFile::DropStaleJournal()
+{
+    if (!m_staleJournal)
+        return;
+    Journal().Remove();
+    m_staleJournal = false;
+}
+
 bool StoreFile::Compact(QString* problem)
 {
     if (m_journalEntries == 0)
         return true;
     std::string content;
+    std::string raw; // a UTF-16 file's own bytes
     FileIdentity identity;
-    if (!FileOps::ReadFile(m_path, &content, &identity, problem)) {
+    if (!FileOps::ReadFile(m_path, &content, &identity, problem) || !Decode(&content, &raw, problem)) {
         if (::access(m_path.c_str(), F_OK) != 0) {
             // The file went away: nothing is left to rewrite.
             Journal().Remove();
@@ -482,16 +524,32 @@ bool StoreFile::Compact(QString* problem)
         if (m_journalEntries == 0)
             return true;
     }
-    std::string rewritten;
-    rewritten.reserve(content.size());
-    std::size_t position = 0;
-    for (const BlockState& state : m_blocks) {
-        if (!state.removed)
-            continue;
-        rewritten.append(content, position, state.block.begin - position);
-        position = state.block.end;
+    if (!m_utf16Mark.empty() && m_fileOffsets.empty()) {
+        *problem = QStringLiteral("its file is UTF-16 text without an exact UTF-8 form");
+        return false;
     }
-    rewritten.append(content, position, std::string::npos);
+    // The file without the removed components; a UTF-16 file is cut where their characters stand.
+    auto withoutRemoved = [&](const std::string& text, auto at) {
+        std::string kept;
+        kept.reserve(text.size());
+        std::size_t position = 0;
+        for (const BlockState& state : m_blocks) {
+            if (!state.removed)
+                continue;
+            kept.append(text, position, at(state.block.begin) - position);
+            position = at(state.block.end);
+        }
+        kept.append(text, position, std::string::npos);
+        return kept;
+    };
+    std::string rewritten =
+        m_utf16Mark.empty()
+            ? withoutRemoved(content, [](std::size_t offset) { return offset; })
+            : withoutRemoved(raw, [this](std::size_t offset) { return std::size_t(m_fileOffsets[offset]); });
+    // The survivors without a time of their own take the file's as LastModificationTime: the
+    // rewrite keeps it (from the moment the new content takes the name, so a crash cannot give it
+    // the rewrite's time), so that removing their neighbours does not make them newer. A new
+    // inode and size still tell every reader that the file changed.
     const bool itemsLeft = !OnlyLayoutBesides({});
     if (!itemsLeft && m_history && !rewritten.empty()) {
         // What goes with the file is layout (a byte-order mark, a calendar's frame and time
@@ -502,18 +560,10 @@ bool StoreFile::Compact(QString* problem)
                 QStringLiteral("could not keep the layout of %1 in the history of deletions: %2")
                     .arg(FileOps::Display(m_path), unrecorded));
     }
-    const bool ok =
-        itemsLeft ? FileOps::Replace(m_path, rewritten, problem) : FileOps::Remove(m_path, problem);
+    const bool ok = itemsLeft ? FileOps::Replace(m_path, rewritten, problem, &m_identity.mtimeNs)
+                              : FileOps::Remove(m_path, problem);
     if (!ok)
         return false;
-    if (itemsLeft) {
-        // The survivors without a time of their own take the file's as LastModificationTime: the
-        // rewrite keeps it, so that removing their neighbours does not make them newer. A new
-        // inode and size still tell every reader that the file changed.
-        const struct timespec times[2] = {{0, UTIME_OMIT},
-                                          {time_t(m_identity.mtimeNs / 1000000000), long(m_identity.mtimeNs % 1000000000)}};
-        ::utimensat(AT_FDCWD, m_path.c_str(), times, 0);
-    }
     // Only now, with the file rewritten and synced, may the journal go.
     Journal().Remove();
     m_journalEntries = 0;
@@ -524,7 +574,7 @@ bool StoreFile::Compact(QString* problem)
         return true;
     }
     FileIdentity fresh;
-    if (FileOps::Identify(m_path, &fresh))
+    if (FileOps::Identify(m_path, &fresh) && Decode(&rewritten, nullptr, problem))
         Adopt(rewritten, fresh, false);
     else
         m_known = false;

@@ -21,6 +21,11 @@
 //   items of one file costs 5,000 journal lines and one rewrite, not 5,000 rewrites.
 // A crash between any two steps leaves each item in its folder or in Deleted Items, exactly once
 // (but for a vdir item moved across file systems, which may then be in both).
+//
+// A UTF-16 file (with its byte-order mark) is read, journalled and compared as its UTF-8 text;
+// the rewrite cuts each deleted component's own UTF-16 bytes out of the file, mark and all else
+// kept. Its items' copies in Deleted Items are UTF-8: the same characters, which encode back to
+// exactly the bytes they had (a file whose UTF-16 has no exact UTF-8 form is never cut).
 
 #include "platform/outlook/backend/Backend.h"
 #include "platform/outlook/format/ComponentScanner.h"
@@ -97,6 +102,10 @@ public:
     // Writes pending deletions into the file and drops the journal.
     bool Compact(QString* problem);
     std::size_t PendingDeletions() const { return m_journalEntries; }
+    // Removes a journal that describes another content of the file, as the last Read found it: a
+    // rewrite cut short between writing the file and removing its journal leaves one. It holds
+    // nothing for the file as it is, and every read would report it again.
+    void DropStaleJournal();
     // Whether this process journalled deletions in the file that it has not yet written into it:
     // they are carried out when the file's last item is let go.
     bool DeletingHere() const { return m_journal && m_journal->Written() && m_journalEntries > 0; }
@@ -106,6 +115,12 @@ private:
 
     StoreFile(std::string path, FileKind kind);
 
+    // Turns the bytes of the file just read into its text: a UTF-16 file's into UTF-8, noting
+    // where its characters stand in the file (and with `raw`, keeping its bytes there). False,
+    // with the reason, when a UTF-16 file is not UTF-16 text.
+    bool Decode(std::string* content, std::string* raw, QString* problem);
+    // The component's bytes as the file holds them now, as text (a UTF-16 file's as UTF-8).
+    bool ReadComponent(const Block& block, std::string* text) const;
     // Takes `content` as the file's current state: scans it and applies a journal that matches it.
     void Adopt(const std::string& content, const FileIdentity& identity, bool journalListed);
     // Brings the snapshot up to date when the file changed since it was last read.
@@ -150,11 +165,16 @@ private:
     std::vector<std::string> m_calendarPrefix;
     std::vector<QString> m_problems;
     bool m_crlf = true;
-    bool m_utf16 = false; // the file is UTF-16 text, read as UTF-8: never rewritten
+    // A UTF-16 file's byte-order mark (else empty), and per byte of its UTF-8 text and for its
+    // end, where the byte's character stands in the file; no offsets where the text has no exact
+    // UTF-8 form, and then the file is never cut.
+    std::string m_utf16Mark;
+    std::vector<std::uint32_t> m_fileOffsets;
     // The file's deletion journal, made when first needed: most files never have one.
     std::unique_ptr<DeletionJournal> m_journal;
     // The history of the run that moves items out of the file: told what is left of the file
     // when it goes with its last item, so that a restore can bring it back whole.
     std::shared_ptr<RunHistory> m_history;
     std::size_t m_journalEntries = 0; // deletions of the journal that apply to the snapshot
+    bool m_staleJournal = false;      // the journal on disk describes another content
 };

@@ -180,6 +180,17 @@ std::string VCard(const std::string& uid, const std::string& lines)
            "END:VCARD\r\n";
 }
 
+std::string Utf16(const std::string& utf8, bool littleEndian)
+{
+    std::string bytes;
+    for (const QChar c : QString::fromStdString(utf8)) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
 std::string Calendar(const std::string& components)
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Kestrin tests//EN\r\n" + components +

@@ -82,3 +82,5 @@ inline void PrintTo(const QString& text, std::ostream* out)
 std::string VCard(const std::string& uid, const std::string& lines);
 // A VCALENDAR around the given components.
 std::string Calendar(const std::string& components);
+// UTF-8 text as UTF-16 in either byte order, without a byte-order mark.
+std::string Utf16(const std::string& utf8, bool littleEndian);

@@ -125,6 +125,22 @@ TEST_F(FileReplaceTest, ContentIsReplacedDurablyKeepingPermissions)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(FileReplaceTest, AModificationTimeGivenIsTheNewContentsOwn)
+{
+    // A rewrite that keeps the file's time: before 1970 too, where whole seconds lie below zero.
+    const std::string file = m_folder.File("kept.txt");
+    for (const std::int64_t modifiedNs : {std::int64_t(1700000000123456789), std::int64_t(-1500000000)}) {
+        SCOPED_TRACE(modifiedNs);
+        WriteWholeFile(file, "old");
+        EXPECT_EQ(ReplaceFileContent(file, "new", 0600, &modifiedNs), 0);
+        struct stat info;
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, modifiedNs);
+        EXPECT_EQ(ReadWholeFile(file), "new");
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"kept.txt"});
+}
+
 TEST_F(FileReplaceTest, ThroughALinkTheFileItNamesIsReplacedAndTheLinkStays)
 {
     std::filesystem::create_directory(m_folder.File("real"));

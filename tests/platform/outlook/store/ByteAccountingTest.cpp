@@ -153,25 +153,78 @@ TEST_F(ByteAccountingTest, EveryLineEndIsCutExactly)
     }
 }
 
-TEST_F(ByteAccountingTest, AUtf16FileIsReadAndNeverCut)
+TEST_F(ByteAccountingTest, DeletingFromAUtf16FileCutsExactlyTheItemsOwnBytes)
 {
     // Windows tools export UTF-16 with a byte-order mark, little- or big-endian. Its items read as
-    // any others; the stand-in cuts only UTF-8 files, so deleting from it is refused and every
-    // byte stays.
-    const QString text = QString::fromStdString(VCard("j", "FN:Jörg Müller\r\n") + VCard("z", "FN:Zoë\r\n"));
+    // any others; deleting one cuts its own UTF-16 bytes out of the file, the mark and every other
+    // byte kept, and its copy in Deleted Items is the same text in UTF-8.
+    const std::vector<std::string> cards = {
+        VCard("j", "FN:Jörg Müller\r\n"),
+        VCard("z", "FN:Zoë \xF0\x9F\x98\x80\r\n"), // a character beyond 16 bits: two UTF-16 units
+        VCard("a", "FN:Ægir\r\n"),
+    };
+    const QStringList names = {QStringLiteral("Jörg Müller"), QStringLiteral("Zoë \U0001F600"),
+                               QStringLiteral("Ægir")};
+    for (const bool little : {true, false}) {
+        const std::string mark = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (std::size_t deleted = 0; deleted < cards.size(); ++deleted) {
+            SCOPED_TRACE(std::string(little ? "UTF-16LE" : "UTF-16BE") + ", card " + std::to_string(deleted));
+            std::string all = mark;
+            std::string left = mark;
+            for (std::size_t i = 0; i < cards.size(); ++i) {
+                all += Utf16(cards[i], little);
+                if (i != deleted)
+                    left += Utf16(cards[i], little);
+            }
+            Write("Contacts/export.vcf", all);
+            EXPECT_EQ(Names(10), names);
+            EXPECT_EQ(DeleteNamed(10, {names[int(deleted)]}), 1);
+
+            EXPECT_EQ(Read("Contacts/export.vcf"), left);
+            const std::vector<std::string> copies = FilesIn("Deleted Items");
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(Read("Deleted Items/" + copies.front()), cards[deleted]);
+            QStringList remaining = names;
+            remaining.removeAt(int(deleted));
+            EXPECT_EQ(Names(10), remaining);
+            EXPECT_EQ(Names(3), QStringList{names[int(deleted)]});
+            ::unlink((Store() + "/Deleted Items/" + copies.front()).c_str());
+        }
+    }
+}
+
+TEST_F(ByteAccountingTest, DeletingFromAUtf16CalendarKeepsItsFrameAndZones)
+{
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string gone = "BEGIN:VEVENT\r\nUID:g\r\nDTSTART;TZID=Europe/Berlin:20240301T100000\r\n"
+                             "SUMMARY:Tr\xC3\xA4ger\r\nEND:VEVENT\r\n";
+    const std::string kept = "BEGIN:VEVENT\r\nUID:k\r\nDTSTART;TZID=Europe/Berlin:20240301T110000\r\n"
+                             "SUMMARY:Kept\r\nEND:VEVENT\r\n";
     for (const bool little : {true, false}) {
         SCOPED_TRACE(little ? "UTF-16LE" : "UTF-16BE");
-        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-        for (const QChar c : text) {
-            const char high = char(c.unicode() >> 8);
-            const char low = char(c.unicode() & 0xFF);
-            bytes += little ? std::string{low, high} : std::string{high, low};
-        }
-        Write("Contacts/export.vcf", bytes);
-        EXPECT_EQ(Names(10), (QStringList{QStringLiteral("Jörg Müller"), QStringLiteral("Zoë")}));
-        EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Zoë")}), 0);
-        EXPECT_TRUE(Reported(QStringLiteral("UTF-16 text")));
-        EXPECT_EQ(Read("Contacts/export.vcf"), bytes);
-        EXPECT_TRUE(FilesIn("Deleted Items").empty());
+        const std::string mark = little ? "\xFF\xFE" : "\xFE\xFF";
+        Write("Calendar/export.ics", mark + Utf16(Calendar(zone + gone + kept), little));
+        EXPECT_EQ(DeleteNamed(9, {QStringLiteral("Träger")}), 1);
+        EXPECT_EQ(Read("Calendar/export.ics"), mark + Utf16(Calendar(zone + kept), little));
+        EXPECT_EQ(Read("Deleted Items/g.ics"), Calendar(zone + gone));
+        EXPECT_EQ(Names(9), QStringList{QStringLiteral("Kept")});
+        ::unlink((Store() + "/Deleted Items/g.ics").c_str());
     }
+}
+
+TEST_F(ByteAccountingTest, AUtf16FileWithoutAnExactUtf8FormIsNeverCut)
+{
+    // An unpaired surrogate has no UTF-8 form: whatever the reading makes of it, the file's ranges
+    // are not its text's, so deleting from it is refused and every byte stays.
+    const std::string clean = "\xFF\xFE" + Utf16(VCard("c", "FN:Clean\r\n"), true);
+    const std::string unpaired = Utf16("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u\r\nFN:Half ", true) +
+                                 std::string("\x00\xD8", 2) + Utf16("\r\nEND:VCARD\r\n", true);
+    Write("Contacts/export.vcf", clean + unpaired);
+    EXPECT_EQ(DeleteNamed(10, {QStringLiteral("Clean")}), 0);
+    EXPECT_TRUE(Reported(QStringLiteral("without an exact UTF-8 form")))
+        << Reports().join('\n').toStdString();
+    EXPECT_EQ(Read("Contacts/export.vcf"), clean + unpaired);
+    EXPECT_TRUE(FilesIn("Deleted Items").empty());
 }

@@ -245,6 +245,36 @@ TEST_F(CrashMomentTest, AnItemMovedOutOfAFileIsInItsFileOrInDeletedItemsNeverInB
 namespace {
 class InterruptedRunTest : public StoreFixture
 {
+protected:
+    // A run that deletes the items of these subjects from Contacts and Calendar in a child process
+    // and ends while it still holds them, as a kill would: their files are never rewritten.
+    void RunEndingWithoutRewrite(const QStringList& subjects) const
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            StandinLog::SetSink([](const QString&) {});
+            std::vector<DispatchRef> items = Items(Folder(10));
+            for (const DispatchRef& event : Items(Folder(9)))
+                items.push_back(event);
+            for (const DispatchRef& item : items)
+                if (subjects.contains(item.Text(u"Subject")))
+                    item.CallMethod(u"Delete");
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+
+    // The next run, which deletes only the contact of this subject.
+    void DeleteContact(const QString& subject) const
+    {
+        for (const DispatchRef& item : Items(Folder(10))) {
+            if (item.Text(u"Subject") == subject) {
+                EXPECT_EQ(item.CallMethod(u"Delete"), S_OK);
+            }
+        }
+    }
 };
 } // namespace
 
@@ -264,33 +294,13 @@ TEST_F(InterruptedRunTest, TheNextRunThatDeletesAnythingFinishesTheJournal)
     Write("Contacts/dora.vcf", VCard("dora", "FN:Dora\r\n"));
     fs::create_directories(Store() + "/Deleted Items");
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Ends while it still holds the items, as a kill would: the files are never rewritten.
-        StandinLog::SetSink([](const QString&) {});
-        const std::vector<DispatchRef> contacts = Items(Folder(10));
-        const std::vector<DispatchRef> events = Items(Folder(9));
-        for (const DispatchRef& item : contacts)
-            if (item.Text(u"Subject") == QLatin1String("Ann") || item.Text(u"Subject") == QLatin1String("Cy"))
-                item.CallMethod(u"Delete");
-        for (const DispatchRef& item : events)
-            if (item.Text(u"Subject") == QLatin1String("Gone"))
-                item.CallMethod(u"Delete");
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    RunEndingWithoutRewrite({QStringLiteral("Ann"), QStringLiteral("Cy"), QStringLiteral("Gone")});
     ASSERT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
     ASSERT_TRUE(Exists("Calendar/.export.ics.pimstore-journal"));
     ASSERT_EQ(Read("Contacts/export.vcf"), ann + bob + cy);
 
     // The next run deletes only Dora, in a file of her own.
-    for (const DispatchRef& item : Items(Folder(10))) {
-        if (item.Text(u"Subject") == QLatin1String("Dora")) {
-            EXPECT_EQ(item.CallMethod(u"Delete"), S_OK);
-        }
-    }
+    DeleteContact(QStringLiteral("Dora"));
 
     EXPECT_EQ(Read("Contacts/export.vcf"), bob);
     EXPECT_EQ(Read("Calendar/export.ics"), Calendar(kept));
@@ -298,4 +308,29 @@ TEST_F(InterruptedRunTest, TheNextRunThatDeletesAnythingFinishesTheJournal)
     EXPECT_FALSE(Exists("Calendar/.export.ics.pimstore-journal"));
     EXPECT_EQ(FilesIn("Deleted Items").size(), 4u);
     EXPECT_EQ(FilesIn("Contacts"), std::vector<std::string>{"export.vcf"});
+}
+
+// A run killed inside the rewrite of a multi-item file, after the file was written but before its
+// journal went: the journal describes the old content, readers ignore it (and say so each time),
+// and no later run deletes in that file. The next run's first deletion anywhere removes it.
+TEST_F(InterruptedRunTest, AJournalLeftBehindAFinishedRewriteGoesWithTheNextRunsFirstDeletion)
+{
+    const std::string ann = VCard("ann", "FN:Ann\r\n");
+    const std::string bob = VCard("bob", "FN:Bob\r\n");
+    Write("Contacts/export.vcf", ann + bob);
+    Write("Contacts/dora.vcf", VCard("dora", "FN:Dora\r\n"));
+    fs::create_directories(Store() + "/Deleted Items");
+
+    RunEndingWithoutRewrite({QStringLiteral("Ann")});
+    ASSERT_TRUE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    // The rewrite as the killed run wrote it; its journal stayed.
+    Write("Contacts/export.vcf", bob);
+
+    DeleteContact(QStringLiteral("Dora"));
+
+    EXPECT_FALSE(Exists("Contacts/.export.vcf.pimstore-journal"));
+    EXPECT_EQ(Read("Contacts/export.vcf"), bob);
+    ClearReports();
+    EXPECT_EQ(Subjects(10), QStringList{QStringLiteral("Bob")});
+    EXPECT_FALSE(Reported(QStringLiteral("does not match"))) << Reports().join('\n').toStdString();
 }

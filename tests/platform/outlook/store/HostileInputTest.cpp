@@ -213,11 +213,17 @@ TEST_F(HostileInputTest, RecurrencesWhoseEndCannotBeWorkedOutInBoundedTimeAreSki
           QStringLiteral("at line 15: its recurrence has an end but no valid start")}},
         {"recurrence-costly.ics",
          9,
-         {QStringLiteral("Last weekday of the month")},
-         {{QStringLiteral("Last weekday of the month"), QStringLiteral("2024-03-29 00:00:00")}},
+         {QStringLiteral("Last weekday of the month"), QStringLiteral("Leap day"),
+          QStringLiteral("Daily on leap days")},
+         {{QStringLiteral("Last weekday of the month"), QStringLiteral("2024-03-29 00:00:00")},
+          // Rare, but not never: the third leap day from 2024, the second after 2024's.
+          {QStringLiteral("Leap day"), QStringLiteral("2032-02-29 00:00:00")},
+          {QStringLiteral("Daily on leap days"), QStringLiteral("2032-02-29 00:00:00")}},
          {QStringLiteral("at line 4: its recurrence rule combines too many BY parts"),
           QStringLiteral("at line 10: its recurrence would take too long to work out"),
-          QStringLiteral("at line 16: its recurrence would take too long to work out")}},
+          QStringLiteral("at line 16: its recurrence would take too long to work out"),
+          // A COUNT rule that never occurs: the library would walk year after year for it.
+          QStringLiteral("at line 28: its recurrence would take too long to work out")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
