@@ -163,6 +163,21 @@ bool TextCharsets::FromUtf16(std::string* bytes, bool* broken)
     return true;
 }
 
+std::string TextCharsets::ToUtf16(std::string_view utf8, std::string_view mark)
+{
+    const bool little = mark.size() >= 2 && mark[0] == '\xFF' && mark[1] == '\xFE';
+    const QString text = QString::fromUtf8(utf8.data(), int(utf8.size()));
+    std::string bytes;
+    bytes.reserve(std::size_t(text.size()) * 2);
+    for (const QChar unit : text) {
+        const char high = char(unit.unicode() >> 8);
+        const char low = char(unit.unicode() & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
 bool TextCharsets::Utf16Offsets(std::string_view file, std::string* utf8,
                                 std::vector<std::uint32_t>* fileOffsets)
 {

@@ -39,6 +39,9 @@ public:
     // surrogate, an odd length): such text has no exact UTF-8 form.
     static bool Utf16Offsets(std::string_view file, std::string* utf8,
                              std::vector<std::uint32_t>* fileOffsets);
+    // UTF-8 text as UTF-16 in the byte order of `mark` (a file's first two bytes, a UTF-16
+    // byte-order mark), without the mark: the way back of Utf16Offsets for well-formed text.
+    static std::string ToUtf16(std::string_view utf8, std::string_view mark);
     // Bytes of Windows-1252 as UTF-8, appended to `out`.
     static void AppendWindows1252(std::string_view bytes, std::string* out);
 };

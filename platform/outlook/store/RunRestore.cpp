@@ -2,6 +2,7 @@
 
 #include "platform/outlook/base/ContentHash.h"
 #include "platform/outlook/format/ComponentScanner.h"
+#include "platform/outlook/format/TextCharsets.h"
 #include "platform/outlook/store/DeletionJournal.h"
 #include "platform/outlook/store/FileOps.h"
 #include "platform/outlook/store/ItemParser.h"
@@ -506,6 +507,7 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
                item->record.baseHash == items.front()->record.baseHash;
     });
     std::string rebuilt;
+    const bool utf16 = IsUtf16(content);
     if (exact) {
         rebuilt.reserve(std::size_t(std::max<std::int64_t>(items.front()->record.baseSize, 0)));
         std::size_t taken = 0; // bytes of `content` in `rebuilt`
@@ -517,7 +519,8 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
             }
             rebuilt.append(content, taken, std::size_t(between));
             taken += std::size_t(between);
-            rebuilt += piece.bytes;
+            // The copy holds a UTF-16 file's item as UTF-8; in the file it is UTF-16 again.
+            rebuilt += utf16 ? TextCharsets::ToUtf16(piece.bytes, content) : piece.bytes;
         }
         if (exact)
             rebuilt.append(content, taken, std::string::npos);
@@ -530,7 +533,7 @@ void RunRestore::RestoreParts(const std::string& path, std::vector<Item*>& items
         for (const Item* item : items)
             placement[item] = Placement::Exact;
     } else {
-        if (IsUtf16(content))
+        if (utf16)
             return fail(QStringLiteral("%1 is UTF-16 text and changed since the run").arg(Shown(path)), true);
         rebuilt = content;
         std::vector<Placed> blocks = Scan(rebuilt, kind);

@@ -632,18 +632,30 @@ bool StoreFile::Record(const std::vector<int>& indexes, const std::string& copy,
     if (!copyOffsets.empty()) {
         record.baseSize = m_identity.size;
         record.baseHash = m_contentHash;
+        // A UTF-16 file's places and hash are those of its own bytes; its components' hashes and
+        // lengths stay those of their text, which is what the copy holds.
+        auto inFile = [this](std::size_t offset) {
+            return std::int64_t(m_utf16Mark.empty() ? offset : m_fileOffsets[offset]);
+        };
+        if (!m_utf16Mark.empty()) {
+            std::string raw;
+            if (!FileOps::ReadFile(m_path, &raw, nullptr, problem)) {
+                *problem = QStringLiteral("cannot write the history of deletions: %1").arg(*problem);
+                return false;
+            }
+            record.baseHash = ContentHash::Of(raw);
+        }
         for (std::size_t i = 0; i < indexes.size(); ++i) {
             const std::size_t index = std::size_t(indexes[i]);
             const Block& block = m_blocks[index].block;
             HistoryComponent component;
-            component.offset = std::int64_t(block.begin);
+            component.offset = inFile(block.begin);
             component.length = std::uint32_t(block.end - block.begin);
             component.hash = m_blocks[index].hash;
             component.copyOffset = copyOffsets[i];
             component.before = index > 0 ? m_blocks[index - 1].hash : 0;
             component.after = index + 1 < m_blocks.size() ? m_blocks[index + 1].hash : 0;
-            component.gap =
-                std::int64_t(block.begin) - (index > 0 ? std::int64_t(m_blocks[index - 1].block.end) : 0);
+            component.gap = inFile(block.begin) - (index > 0 ? inFile(m_blocks[index - 1].block.end) : 0);
             record.components.push_back(component);
         }
     }

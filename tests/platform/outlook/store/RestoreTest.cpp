@@ -150,6 +150,32 @@ TEST_F(RestoreTest, RestoringTheLastRunGivesBackEveryFileByteForByte)
     EXPECT_TRUE(Pimstore({"history", "Outlook"}).out.contains(QStringLiteral("\t12 restored")));
 }
 
+TEST_F(RestoreTest, ItemsOfUtf16FilesGoBackAsTheirOwnBytes)
+{
+    // Little- and big-endian exports with a character outside the basic plane, one losing its first
+    // and last card, one losing every card (and going with them).
+    for (const bool little : {true, false}) {
+        const std::string mark = little ? "\xFF\xFE" : "\xFE\xFF";
+        const std::string side = little ? "le" : "be";
+        Write("Contacts/utf16-" + side + ".vcf",
+              mark + Utf16(VCard(side + "1", "FN:Dup J\xC3\xB6rg \xF0\x9F\x8E\xB5\r\n") +
+                               VCard(side + "2", "FN:Keep M\xC3\xBCller\r\n") +
+                               VCard(side + "3", "FN:Dup Last\r\n"),
+                           little));
+        Write("Contacts/Friends/all-" + side + ".vcf",
+              mark + Utf16(VCard(side + "4", "FN:Dup All\r\n"), little));
+    }
+    const Snapshot before = Files();
+    ASSERT_EQ(CleanDuplicates(), 18);
+    ASSERT_FALSE(Exists("Contacts/Friends/all-le.vcf"));
+    ASSERT_NE(Read("Contacts/utf16-be.vcf"), before.at("Contacts/utf16-be.vcf"));
+
+    const ToolRun restore = Pimstore({"restore", "Outlook", "--last"});
+    EXPECT_EQ(restore.status, 0) << restore.out.toStdString() << restore.err.toStdString();
+    EXPECT_TRUE(Contains(restore, "restored 18, skipped 0, failed 0")) << restore.out.toStdString();
+    EXPECT_EQ(Files(), before);
+}
+
 TEST_F(RestoreTest, ASecondRestoreOfTheSameRunSkipsEveryItemAndChangesNothing)
 {
     const Snapshot before = Files();
