@@ -20,7 +20,8 @@ std::string FollowFileLinks(const std::string& path);
 // file keeps its permissions; a new one gets `newFileMode`. With `modifiedNs` (nanoseconds since
 // the epoch) the new content carries that modification time from the moment it takes the name,
 // so that no crash can leave it with the time of the write (where the file system holds it). The temporary
-// file is a hidden name in the same folder and is gone again whatever happens. Returns 0, or the errno of the
+// file is a hidden name in the same folder, removed again on every failure the process survives
+// (a process killed mid-write leaves it behind; readers skip hidden names). Returns 0, or the errno of the
 // failure, with the file unchanged unless only the final folder sync failed.
 int ReplaceFileContent(const std::string& path, std::string_view data, unsigned newFileMode = 0600,
                        const std::int64_t* modifiedNs = nullptr);
