@@ -240,6 +240,16 @@ bool DeleteEach(const std::vector<IDispatch*>& items)
     return true;
 }
 
+// `count` of `items`, spread evenly over them.
+std::vector<IDispatch*> EvenlySpread(const std::vector<IDispatch*>& items, int count)
+{
+    std::vector<IDispatch*> chosen;
+    const std::size_t step = items.size() / std::size_t(count);
+    for (int i = 0; i < count; ++i)
+        chosen.push_back(items[std::size_t(i) * step]);
+    return chosen;
+}
+
 // Deletes `deletes` items, spread evenly, of the Contacts folder as it stands, then lets go of
 // every item (which rewrites a multi-item file, once). Reports the time per deleted item, and
 // the share of it that the final rewrite took.
@@ -247,10 +257,7 @@ void TimeDeletes(benchmark::State& state, int deletes, double* total, double* re
 {
     IDispatch *application, *nameSpace, *folder;
     std::vector<IDispatch*> items = WalkContacts(false, &application, &nameSpace, &folder);
-    std::vector<IDispatch*> chosen;
-    const std::size_t step = items.size() / std::size_t(deletes);
-    for (int i = 0; i < deletes; ++i)
-        chosen.push_back(items[std::size_t(i) * step]);
+    const std::vector<IDispatch*> chosen = EvenlySpread(items, deletes);
     const auto start = std::chrono::steady_clock::now();
     if (!DeleteEach(chosen))
         state.SkipWithError("a delete failed");
@@ -335,11 +342,7 @@ void BM_RestoreRun(benchmark::State& state)
         FreshContacts(text, exported ? 0 : count);
         IDispatch *application, *nameSpace, *folder;
         std::vector<IDispatch*> items = WalkContacts(false, &application, &nameSpace, &folder);
-        std::vector<IDispatch*> chosen;
-        const std::size_t step = items.size() / std::size_t(deletes);
-        for (int i = 0; i < deletes; ++i)
-            chosen.push_back(items[std::size_t(i) * step]);
-        if (!DeleteEach(chosen))
+        if (!DeleteEach(EvenlySpread(items, deletes)))
             state.SkipWithError("a delete failed");
         ReleaseAll(items, folder, nameSpace, application);
 
