@@ -4,10 +4,12 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
@@ -83,6 +85,18 @@ void SkinForm::SetTitleButtons(TitleButtons buttons)
 {
     m_minimize->setVisible(buttons.testFlag(MinimizeButton));
     m_close->setVisible(buttons.testFlag(CloseButton));
+}
+
+void SkinForm::FitWindow(int clientWidth, int clientHeight, TitleButtons buttons)
+{
+    QWidget* shown = window();
+    shown->setFixedSize(clientWidth + 2, clientHeight + CaptionHeight + 2);
+    shown->setWindowIcon(BlueGlass::Logo());
+    SetTitleButtons(buttons);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        shown->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, shown->size(),
+                                        screen->availableGeometry())
+                        .topLeft());
 }
 
 QString SkinForm::CaptionText() const

@@ -32,6 +32,10 @@ public:
 
     void SetTitleButtons(TitleButtons buttons);
     QString CaptionText() const;
+    // Makes the window this frame draws a fixed clientWidth x clientHeight below the caption and
+    // inside the border, with the logo as its icon and `buttons` in the caption, centred on the
+    // desktop.
+    void FitWindow(int clientWidth, int clientHeight, TitleButtons buttons);
 
 protected:
     bool event(QEvent* event) override;

@@ -11,10 +11,7 @@
 #include "resources/SkinForm.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QStyle>
 #include <iterator>
 
 namespace {
@@ -74,12 +71,7 @@ TfmDebug::TfmDebug(QWidget* owner)
 {
     BlueGlass::LoadResources();
     m_ui->setupUi(this);
-    setFixedSize(kClientWidth + 2, kClientHeight + SkinForm::CaptionHeight + 2);
-    setWindowIcon(BlueGlass::Logo());
-    m_ui->suiForm1->SetTitleButtons(SkinForm::CloseButton);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry())
-                 .topLeft());
+    m_ui->suiForm1->FitWindow(kClientWidth, kClientHeight, SkinForm::CloseButton);
 
     connect(m_ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(m_ui->btnCancel, &QPushButton::clicked, this, [this] { reject(); });

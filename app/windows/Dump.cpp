@@ -8,9 +8,6 @@
 #include "resources/BlueGlass.h"
 #include "resources/SkinForm.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QStyle>
 #include <QUrl>
 
 namespace {
@@ -40,13 +37,8 @@ TfmDump::TfmDump(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWind
 {
     BlueGlass::LoadResources();
     m_ui->setupUi(this);
-    setFixedSize(kClientWidth + 2, kClientHeight + SkinForm::CaptionHeight + 2);
-    setWindowIcon(BlueGlass::Logo());
     // No title-bar buttons: OK and "Quit Kestrin" are the two ways on.
-    m_ui->suiForm1->SetTitleButtons(SkinForm::NoButtons);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry())
-                 .topLeft());
+    m_ui->suiForm1->FitWindow(kClientWidth, kClientHeight, SkinForm::NoButtons);
     m_ui->lblSupport->setText(QString::fromUtf8(kSupportMail));
 
     connect(m_ui->btnFolder, &QPushButton::clicked, this, [this] { btnFolderClick(); });
