@@ -13,6 +13,7 @@
 #include "app/windows/Debugger.h"
 #include "app/windows/Dupoption.h"
 #include "app/windows/Main.h"
+#include "app/windows/Olclean.h"
 #include "app/windows/Oldata.h"
 #include "app/windows/RecordListModel.h"
 #include "common/records/PimRecords.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     OutlookStandin::Register();
+    TfmOLClean::SetUndoHook(&OutlookStandin::UndoRun); // as the program does, so the picture shows Undo Run
 
     auto* window = new TfmMain;
     window->show();
